@@ -1,0 +1,9 @@
+// The one emulated clock, in microseconds since program start. Delay, the
+// retrace, key polls and drawing all advance it; the host keeps it in step with
+// real time (SDL) or lets it run as fast as the CPU allows (headless).
+#pragma once
+#include <cstdint>
+
+uint64_t EmulatedMicros();
+void AdvanceClock(uint64_t micros);  // work that took the period machine time
+void Delay(uint16_t ms);

@@ -1,0 +1,29 @@
+// A host shows the emulated PC to someone: it feeds keys, keeps time and plays
+// or records the sound. The SDL host is for people, the headless host for tests
+// and replays. The platform calls these hooks; the game never sees them.
+#pragma once
+#include <cstdint>
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // KeyPressed found the buffer empty.
+  virtual void KeyboardFoundEmpty() {}
+  // A key was read from the buffer.
+  virtual void KeyRead() {}
+  // ReadKey on an empty buffer: make a key arrive (or end the program).
+  virtual void WaitForKey() = 0;
+  // The emulated clock moved on (called often; keep it cheap).
+  virtual void ClockAdvanced(uint64_t nowMicros) { (void)nowMicros; }
+  // Graphics opened or closed (the text screen shows while they are closed).
+  virtual void DisplayModeChanged(bool graphics) { (void)graphics; }
+  // Called once by Halt before the process ends.
+  virtual void Shutdown(int exitCode) { (void)exitCode; }
+};
+
+void SetHost(Host* host);
+Host& CurrentHost();
+
+// Entry points of the two hosts (each returns the exit code).
+int RunHeadless();
+int RunSdl();

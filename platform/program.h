@@ -1,0 +1,15 @@
+// Program end and the run-time library's error reports.
+#pragma once
+#include <string>
+
+// Ends the program with an exit code; the host finishes its trace, WAV and window first.
+[[noreturn]] void Halt(int code);
+
+// "Runtime error <code> at <where>" on the text console, exit code <code>.
+[[noreturn]] void RunError(int code, const std::string& where);
+
+// The graphics library's report for drawing while the graphics are closed.
+[[noreturn]] void GraphicsNotInitialized();
+
+// The game's entry point, called by the host once the machine is set up.
+void RunProgram();

@@ -1,0 +1,8 @@
+// The one shared random generator of the game (a 32-bit linear congruential
+// generator, seed 0 until Randomize). Nothing but the game may draw from it.
+#pragma once
+#include <cstdint>
+
+extern uint32_t RandSeed;
+void Randomize();                 // seed from the time of day (or DORVEX_SEED)
+uint16_t Random(uint16_t n);      // uniform 0..n-1; 0 when n is 0

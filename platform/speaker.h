@@ -1,0 +1,11 @@
+// The PC speaker: a square wave switched on at a frequency and off again, each
+// change stamped with the emulated time.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+void Sound(uint16_t hz);
+void NoSound();
+
+struct SpeakerEvent { uint64_t micros; uint16_t hz; };  // hz 0 = off
+const std::vector<SpeakerEvent>& SpeakerEvents();

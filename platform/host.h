@@ -27,3 +27,8 @@ Host& CurrentHost();
 // Entry points of the two hosts (each returns the exit code).
 int RunHeadless();
 int RunSdl();
+
+// Ends the run as the main menu's quit item does: graphics closed, music
+// stopped if it was started, exit code 0. Hosts call it for a closed window,
+// SIGINT and SIGTERM (from the main thread).
+[[noreturn]] void EndLikeQuitItem();

@@ -6,4 +6,5 @@
 
 uint64_t EmulatedMicros();
 void AdvanceClock(uint64_t micros);  // work that took the period machine time
+void AdvanceClockNanos(uint64_t nanos);  // the same, for work measured in ns
 void Delay(uint16_t ms);

@@ -9,6 +9,8 @@ class Host {
   virtual ~Host() = default;
   // KeyPressed found the buffer empty.
   virtual void KeyboardFoundEmpty() {}
+  // KeyPressed found a key waiting.
+  virtual void KeyboardFoundKey() {}
   // A key was read from the buffer.
   virtual void KeyRead() {}
   // ReadKey on an empty buffer: make a key arrive (or end the program).

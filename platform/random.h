@@ -6,3 +6,6 @@
 extern uint32_t RandSeed;
 void Randomize();                 // seed from the time of day (or DORVEX_SEED)
 uint16_t Random(uint16_t n);      // uniform 0..n-1; 0 when n is 0
+
+// Host side: DORVEX_SEED replaces the seed that Randomize takes from the clock.
+void SetSeedOverride(uint32_t seed);

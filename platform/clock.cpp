@@ -1,0 +1,33 @@
+#include "platform/clock.h"
+
+#include <string>
+
+#include "platform/host.h"
+#include "platform/trace.h"
+
+namespace {
+uint64_t now = 0;
+uint64_t nanoRemainder = 0;
+}  // namespace
+
+uint64_t EmulatedMicros() { return now; }
+
+void AdvanceClock(uint64_t micros) {
+  if (micros == 0) return;
+  now += micros;
+  CurrentHost().ClockAdvanced(now);
+}
+
+void AdvanceClockNanos(uint64_t nanos) {
+  nanoRemainder += nanos;
+  if (nanoRemainder >= 1000) {
+    uint64_t micros = nanoRemainder / 1000;
+    nanoRemainder %= 1000;
+    AdvanceClock(micros);
+  }
+}
+
+void Delay(uint16_t ms) {
+  if (TraceEnabled()) TraceEvent("Delay " + std::to_string(ms));
+  AdvanceClock(uint64_t(ms) * 1000);
+}

@@ -1,0 +1,183 @@
+#include "platform/graph.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/costs.h"
+#include "platform/host.h"
+#include "platform/image_block.h"
+#include "platform/program.h"
+#include "platform/screen.h"
+#include "platform/trace.h"
+#include "platform/vga.h"
+
+namespace {
+uint8_t frame[ScreenWidth * ScreenHeight];
+bool open = false;
+int drawColour = 15;
+int fillColour = 15;
+ScreenRect dirty;
+
+void RequireGraphics() {
+  if (!open) GraphicsNotInitialized();
+}
+
+void MarkDirty(int x1, int y1, int x2, int y2) {
+  if (dirty.Empty()) {
+    dirty = {x1, y1, x2, y2};
+    return;
+  }
+  dirty.x1 = std::min(dirty.x1, x1);
+  dirty.y1 = std::min(dirty.y1, y1);
+  dirty.x2 = std::max(dirty.x2, x2);
+  dirty.y2 = std::max(dirty.y2, y2);
+}
+
+bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < ScreenWidth && y < ScreenHeight; }
+
+void Plot(int x, int y, int colour) {
+  if (!OnScreen(x, y)) return;
+  frame[y * ScreenWidth + x] = uint8_t(colour & 15);
+  MarkDirty(x, y, x, y);
+}
+
+// Clips and fills a rectangle; returns the number of pixels written.
+uint64_t Fill(int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, ScreenWidth - 1);
+  y2 = std::min(y2, ScreenHeight - 1);
+  if (x1 > x2 || y1 > y2) return 0;
+  for (int y = y1; y <= y2; ++y) std::memset(&frame[y * ScreenWidth + x1], colour & 15, x2 - x1 + 1);
+  MarkDirty(x1, y1, x2, y2);
+  return uint64_t(x2 - x1 + 1) * (y2 - y1 + 1);
+}
+
+uint64_t DrawLine(int x1, int y1, int x2, int y2) {
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  uint64_t count = 0;
+  for (;;) {
+    Plot(x1, y1, drawColour);
+    ++count;
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  return count;
+}
+}  // namespace
+
+void InitGraph() {
+  if (TraceEnabled()) TraceEvent("InitGraph");
+  open = true;
+  std::memset(frame, 0, sizeof frame);
+  MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
+  drawColour = 15;
+  fillColour = 15;
+  LoadModeDac();
+  CurrentHost().DisplayModeChanged(true);
+}
+
+void CloseGraph() {
+  if (TraceEnabled()) TraceEvent("CloseGraph");
+  open = false;
+  CurrentHost().DisplayModeChanged(false);
+}
+
+bool GraphicsOpen() { return open; }
+
+void SetColor(int color) {
+  RequireGraphics();
+  drawColour = color & 15;
+}
+
+void SetFillStyle(int pattern, int color) {
+  RequireGraphics();
+  (void)pattern;  // the game fills solid only
+  fillColour = color & 15;
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  RequireGraphics();
+  AdvanceClockNanos(Fill(x1, y1, x2, y2, fillColour) * cost::BarPixelNanos);
+}
+
+void Rectangle(int x1, int y1, int x2, int y2) {
+  RequireGraphics();
+  uint64_t n = DrawLine(x1, y1, x2, y1) + DrawLine(x2, y1, x2, y2) + DrawLine(x2, y2, x1, y2) +
+               DrawLine(x1, y2, x1, y1);
+  AdvanceClockNanos(n * cost::LinePixelNanos);
+}
+
+void Line(int x1, int y1, int x2, int y2) {
+  RequireGraphics();
+  AdvanceClockNanos(DrawLine(x1, y1, x2, y2) * cost::LinePixelNanos);
+}
+
+void PutPixel(int x, int y, int color) {
+  RequireGraphics();
+  Plot(x, y, color);
+  AdvanceClock(cost::PutPixelCall);
+}
+
+int GetPixel(int x, int y) {
+  RequireGraphics();
+  AdvanceClock(cost::PutPixelCall);
+  return OnScreen(x, y) ? frame[y * ScreenWidth + x] : 0;
+}
+
+unsigned ImageSize(int x1, int y1, int x2, int y2) {
+  RequireGraphics();
+  return unsigned(ImageBlockSize(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1));
+}
+
+void GetImage(int x1, int y1, int x2, int y2, void* block) {
+  RequireGraphics();
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  std::vector<uint8_t> pixels(std::size_t(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (OnScreen(x1 + x, y1 + y)) pixels[std::size_t(y) * w + x] = frame[(y1 + y) * ScreenWidth + x1 + x];
+  std::vector<uint8_t> encoded = EncodeImageBlock(w, h, pixels.data());
+  std::memcpy(block, encoded.data(), encoded.size());
+  AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);
+}
+
+void PutImage(int x, int y, const void* block, int op) {
+  RequireGraphics();
+  (void)op;  // plain copy
+  const uint8_t* bytes = static_cast<const uint8_t*>(block);
+  const int w = (bytes[0] | (bytes[1] << 8)) + 1;
+  const int h = (bytes[2] | (bytes[3] << 8)) + 1;
+  if (x + w > ScreenWidth) return;  // the library draws nothing across the right edge
+  int dw, dh;
+  std::vector<uint8_t> pixels;
+  DecodeImageBlock(bytes, ImageBlockSize(w, h), dw, dh, pixels);
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) Plot(x + col, y + row, pixels[std::size_t(row) * w + col]);
+  AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);
+}
+
+const uint8_t* ScreenPixels() { return frame; }
+
+ScreenRect TakeDirtyRect() {
+  ScreenRect r = dirty;
+  dirty = ScreenRect{};
+  return r;
+}

@@ -1,0 +1,21 @@
+#include "platform/host.h"
+
+#include "platform/console.h"
+#include "platform/program.h"
+
+namespace {
+// Without a host (unit tests that feed the buffer themselves) a ReadKey on an
+// empty buffer could never return: end the run the way a used-up script does.
+class NoHost : public Host {
+ public:
+  void WaitForKey() override {
+    ConsoleWriteLn("ReadKey with an empty keyboard buffer and no host to type");
+    Halt(99);
+  }
+};
+NoHost noHost;
+Host* current = &noHost;
+}  // namespace
+
+void SetHost(Host* host) { current = host ? host : &noHost; }
+Host& CurrentHost() { return *current; }

@@ -1,0 +1,67 @@
+#include "platform/keyboard.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/costs.h"
+#include "platform/host.h"
+#include "platform/trace.h"
+
+namespace {
+struct Keystroke { uint8_t ch, scan; };
+Keystroke buffer[KeyBufferSize];
+int head = 0, count = 0;
+bool scanPending = false;
+uint8_t pendingScan = 0;
+bool checkBreak = true;
+
+uint8_t Deliver(uint8_t code) {
+  if (TraceEnabled()) TraceEvent("ReadKey " + std::to_string(code));
+  return code;
+}
+}  // namespace
+
+bool KeyPressed() {
+  AdvanceClock(cost::KeyPressedTest);
+  if (scanPending) return true;
+  if (count == 0) {
+    CurrentHost().KeyboardFoundEmpty();
+    return false;
+  }
+  CurrentHost().KeyboardFoundKey();
+  return true;
+}
+
+uint8_t ReadKey() {
+  if (scanPending) {
+    scanPending = false;
+    return Deliver(pendingScan);
+  }
+  while (count == 0) CurrentHost().WaitForKey();
+  Keystroke k = buffer[head];
+  head = (head + 1) % KeyBufferSize;
+  --count;
+  CurrentHost().KeyRead();
+  if (k.ch == 0) {
+    scanPending = true;
+    pendingScan = k.scan;
+  }
+  return Deliver(k.ch);
+}
+
+void SetCheckBreak(bool on) { checkBreak = on; }
+bool CheckBreak() { return checkBreak; }
+
+bool PushKeystroke(uint8_t ch, uint8_t scan) {
+  if (count == KeyBufferSize) return false;
+  buffer[(head + count) % KeyBufferSize] = {ch, scan};
+  ++count;
+  return true;
+}
+
+int KeysWaiting() { return count; }
+
+void ClearKeyboard() {
+  head = count = 0;
+  scanPending = false;
+}

@@ -1,0 +1,4 @@
+// The help panel, over the main menu or a game.
+#pragma once
+
+void ShowHelp();

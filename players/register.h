@@ -1,0 +1,29 @@
+// The player register: the player file and its 23-byte records.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#pragma pack(push, 1)
+struct PlayerRecord {
+  uint8_t NameLength;  // 16 in every record the game writes
+  char Name[16];       // padded with spaces
+  int16_t GamesPlayed;
+  int16_t Level;       // highest floor size reached (BoardSize), 4 for a new player
+  int16_t HiScore;     // best GameScore at that Level
+};
+#pragma pack(pop)
+static_assert(sizeof(PlayerRecord) == 23);
+
+constexpr int PlayerSlots = 500;
+constexpr int MaxPlayers = 255;  // PlayerCount is one byte
+
+extern PlayerRecord PlayerTable[PlayerSlots + 1];  // slots 1..PlayerCount, then scratch
+extern uint8_t PlayerCount;
+extern uint8_t CurrentPlayer;
+
+void LoadPlayers();
+void FindPlayer(const std::string& paddedName);
+bool AddPlayer(const std::string& paddedName);  // false when the register is full
+void RecordGameResult();
+void SortPlayers();
+void SavePlayers();

@@ -47,6 +47,15 @@ std::string ExecutableDir() {
 }
 
 void Fail(DosFile& f, int code) { RunError(code, f.where); }
+
+// A missing file is 2, a missing directory on the way to it 3, as DOS tells them apart.
+int OpenError(const std::string& path, int err) {
+  if (err == ENOENT) {
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !Exists(path.substr(0, slash))) return 3;
+  }
+  return DosErrorFromErrno(err);
+}
 }  // namespace
 
 int DosErrorFromErrno(int err) {
@@ -86,7 +95,7 @@ int TryOpenRead(DosFile& f, const std::string& name, unsigned recordSize, const 
   struct stat st;
   if (stat(f.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
   f.fp = std::fopen(f.path.c_str(), "rb");
-  if (!f.fp) return DosErrorFromErrno(errno);
+  if (!f.fp) return OpenError(f.path, errno);
   return 0;
 }
 
@@ -101,7 +110,7 @@ void Create(DosFile& f, const std::string& name, unsigned recordSize, const std:
   f.recordSize = recordSize;
   f.where = where;
   f.fp = std::fopen(f.path.c_str(), "wb");
-  if (!f.fp) Fail(f, DosErrorFromErrno(errno));
+  if (!f.fp) Fail(f, OpenError(f.path, errno));
 }
 
 void CreateReplacing(DosFile& f, const std::string& name, unsigned recordSize,
@@ -113,7 +122,7 @@ void CreateReplacing(DosFile& f, const std::string& name, unsigned recordSize,
   f.where = where;
   f.replacing = true;
   f.fp = std::fopen(f.path.c_str(), "wb");
-  if (!f.fp) Fail(f, DosErrorFromErrno(errno));
+  if (!f.fp) Fail(f, OpenError(f.path, errno));
   unfinished.insert(f.path);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -166,11 +167,32 @@ void PutImage(int x, int y, const void* block, int op) {
   const int w = (bytes[0] | (bytes[1] << 8)) + 1;
   const int h = (bytes[2] | (bytes[3] << 8)) + 1;
   if (x + w > ScreenWidth) return;  // the library draws nothing across the right edge
-  int dw, dh;
-  std::vector<uint8_t> pixels;
-  DecodeImageBlock(bytes, ImageBlockSize(w, h), dw, dh, pixels);
-  for (int row = 0; row < h; ++row)
-    for (int col = 0; col < w; ++col) Plot(x + col, y + row, pixels[std::size_t(row) * w + col]);
+  const int B = (w - 1) / 8 + 1;
+  const int x1 = std::max(x, 0), y1 = std::max(y, 0);
+  const int y2 = std::min(y + h - 1, ScreenHeight - 1);
+  // Eight pixels at a time: each plane byte spreads into one bit of eight pixel bytes.
+  static const auto spread = [] {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      for (int i = 0; i < 8; ++i)
+        if (b & (0x80 >> i)) t[b] |= uint64_t(1) << (8 * i);
+    return t;
+  }();
+  for (int sy = y1; sy <= y2; ++sy) {
+    const uint8_t* row = bytes + 4 + std::size_t(sy - y) * 4 * B;
+    uint8_t* out = &frame[sy * ScreenWidth];
+    for (int byte = 0; byte < B; ++byte) {
+      const uint64_t eight = spread[row[byte]] << 3 | spread[row[B + byte]] << 2 |
+                             spread[row[2 * B + byte]] << 1 | spread[row[3 * B + byte]];
+      uint8_t pixels[8];
+      std::memcpy(pixels, &eight, 8);
+      for (int i = 0; i < 8; ++i) {
+        const int px = byte * 8 + i, sx = x + px;
+        if (px < w && sx >= x1) out[sx] = pixels[i];
+      }
+    }
+  }
+  if (x1 < x + w && y1 <= y2) MarkDirty(x1, y1, x + w - 1, y2);
   AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);
 }
 

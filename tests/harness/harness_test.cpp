@@ -1,0 +1,96 @@
+// The headless harness end to end: the real dorvex with a key script in, and
+// the exit status, trace, screen dump and WAV out.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+class Harness : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dorvex_harness_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "dorvex.cfg", std::ios::binary) << "sound=\r\noff\r\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Script(const std::string& text) { std::ofstream(dir_ / "keys.txt") << text; }
+
+  int Run(const std::string& env) {
+    const std::string command = "cd '" + dir_.string() + "' && env DORVEX_HEADLESS=1 " + env +
+                                " '" DORVEX_BINARY "' > out.txt 2> err.txt";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(Harness, ABadTokenStopsTheRunBeforeTheGameStarts) {
+  Script("a b\n  Enter Entr\n");
+  EXPECT_EQ(Run("DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt"), 98);
+  EXPECT_NE(Read("err.txt").find("\"Entr\" on line 2"), std::string::npos) << Read("err.txt");
+  EXPECT_EQ(Read("trace.txt").find("InitGraph"), std::string::npos);
+}
+
+TEST_F(Harness, ABadSeedOrAnUnreadableScriptIsRefusedWith98) {
+  EXPECT_EQ(Run("DORVEX_SEED=12x"), 98);
+  EXPECT_NE(Read("err.txt").find("DORVEX_SEED"), std::string::npos);
+  EXPECT_EQ(Run("DORVEX_KEYS=no-such-script.txt"), 98);
+  EXPECT_NE(Read("err.txt").find("no-such-script.txt"), std::string::npos);
+}
+
+TEST_F(Harness, AUsedUpScriptEndsWith99AndLeavesACompleteTraceDumpAndWav) {
+  Script("wait:500 shot:first.dump shot:first.png");
+  EXPECT_EQ(Run("DORVEX_SEED=7 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt DORVEX_WAV=out.wav"), 99);
+  EXPECT_NE(Read("err.txt").find("key script ended"), std::string::npos);
+  const std::string trace = Read("trace.txt");
+  EXPECT_EQ(trace.rfind("0 InitGraph\n", 0), 0u) << trace.substr(0, 200);
+  const size_t last = trace.rfind('\n', trace.size() - 2);
+  EXPECT_NE(trace.substr(last + 1).find(" Exit 99"), std::string::npos);
+  const std::string dump = Read("first.dump");
+  ASSERT_EQ(dump.size(), 307200u + 48u);
+  for (size_t i = 0; i < 307200; ++i) ASSERT_LT(uint8_t(dump[i]), 16) << i;
+  EXPECT_EQ(Read("first.png").substr(1, 3), "PNG");
+  const std::string wav = Read("out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  // 44,100 samples of two bytes per emulated second, at least the half second waited.
+  EXPECT_GE(wav.size() - 44, 44100u);
+}
+
+TEST_F(Harness, TheSameSeedAndScriptGiveTheSameTraceAndScreen) {
+  Script("wait:300 shot:a.dump");
+  ASSERT_EQ(Run("DORVEX_SEED=3 DORVEX_KEYS=keys.txt DORVEX_TRACE=t1.txt"), 99);
+  const std::string trace1 = Read("t1.txt"), dump1 = Read("a.dump");
+  ASSERT_EQ(Run("DORVEX_SEED=3 DORVEX_KEYS=keys.txt DORVEX_TRACE=t2.txt"), 99);
+  EXPECT_EQ(trace1, Read("t2.txt"));
+  EXPECT_EQ(dump1, Read("a.dump"));
+}
+
+TEST_F(Harness, SigtermEndsTheRunAsTheQuitItemDoes) {
+  Script("wait:100000000");
+  const std::string command = "cd '" + dir_.string() +
+                              "' && (env DORVEX_HEADLESS=1 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt '" DORVEX_BINARY
+                              "' > out.txt 2> err.txt & pid=$!; sleep 1; kill -TERM $pid; wait $pid)";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(Read("trace.txt").find(" Exit 0\n"), std::string::npos);
+}
+}  // namespace

@@ -1,0 +1,129 @@
+// Files: names without regard to case, the data directory, and the run-time error reports.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dorvex_files_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void WriteBytes(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  fs::path dir_, old_;
+};
+
+// The console writes to standard output; death tests read standard error.
+#define REPORTED(call) \
+  {                    \
+    dup2(2, 1);        \
+    call;              \
+  }
+
+TEST_F(Files, NamesMatchWithoutRegardToCaseSoReadAndWriteNamesAreOneFile) {
+  DosFile f;
+  char record[3] = {'a', 'b', 'c'};
+  Create(f, "DORVEX.dat", 3, "test");
+  WriteRecord(f, record);
+  Close(f);
+  ASSERT_EQ(TryOpenRead(f, "dorvex.dat", 3, "test"), 0);
+  char back[3];
+  ReadRecord(f, back);
+  EXPECT_TRUE(AtEnd(f));
+  Close(f);
+  EXPECT_EQ(std::string(back, 3), "abc");
+  Create(f, "Dorvex.DAT", 3, "test");  // writes into the existing file, not a second one
+  Close(f);
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(".")) entries += e.path().filename() == "DORVEX.dat";
+  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(fs::file_size("DORVEX.dat"), 0u);
+}
+
+TEST_F(Files, ReplacingWriteLeavesTheOldFileUntilItIsComplete) {
+  WriteBytes("dorvex.dat", "old!");
+  DosFile f;
+  CreateReplacing(f, "DORVEX.dat", 2, "test");
+  WriteRecord(f, "ne");
+  std::ifstream before("dorvex.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "old!");
+  Close(f);
+  std::ifstream after("dorvex.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "ne");
+  EXPECT_FALSE(fs::exists("DORVEX.dat.new"));
+  EXPECT_FALSE(fs::exists("dorvex.dat.new"));
+}
+
+TEST_F(Files, TextLinesEndWithCrLfAndReadBackWithoutThem) {
+  DosFile f;
+  Create(f, "dorvex.cfg", 1, "test");
+  WriteLine(f, "sound=");
+  WriteLine(f, "on");
+  Close(f);
+  std::ifstream raw("dorvex.cfg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(raw), {}), "sound=\r\non\r\n");
+  OpenRead(f, "DORVEX.CFG", 1, "test");
+  std::string line;
+  EXPECT_TRUE(ReadLine(f, line));
+  EXPECT_EQ(line, "sound=");
+  EXPECT_TRUE(ReadLine(f, line));
+  EXPECT_EQ(line, "on");
+  EXPECT_FALSE(ReadLine(f, line));
+  EXPECT_EQ(line, "");
+  Close(f);
+}
+
+TEST_F(Files, FailuresEndWithTheDosErrorNumber) {
+  DosFile f;
+  EXPECT_EQ(TryOpenRead(f, "missing.dat", 1, "test"), 2);
+  EXPECT_EQ(TryOpenRead(f, "nodir/x.dat", 1, "test"), 3);
+  fs::create_directory("adir");
+  EXPECT_EQ(TryOpenRead(f, "adir", 1, "test"), 5);
+  EXPECT_EXIT(REPORTED(OpenRead(f, "missing.dat", 1, "LoadPictures")),
+              ::testing::ExitedWithCode(2), "Runtime error 2 at LoadPictures");
+  EXPECT_EXIT(REPORTED(Create(f, "nodir/x.dat", 1, "SavePlayers")), ::testing::ExitedWithCode(3),
+              "Runtime error 3 at SavePlayers");
+  WriteBytes("short.dat", std::string(30, 'x'));
+  EXPECT_EXIT(REPORTED({
+                DosFile g;
+                OpenRead(g, "short.dat", 23, "LoadPlayers");
+                char buf[23];
+                ReadRecord(g, buf);
+                ReadRecord(g, buf);
+              }),
+              ::testing::ExitedWithCode(100), "Runtime error 100 at LoadPlayers");
+  EXPECT_EXIT(REPORTED({
+                DosFile g;
+                Create(g, "/dev/full", 23, "SavePlayers");
+                char buf[23] = {0};
+                WriteRecord(g, buf);
+              }),
+              ::testing::ExitedWithCode(101), "Runtime error 101 at SavePlayers");
+}
+
+TEST_F(Files, DataFilesAreFoundInTheCurrentDirectoryFirst) {
+  WriteBytes("DORVEX.TEK", "here");
+  EXPECT_EQ(ResolveFileName("dorvex.tek", FileHome::DataFile), "DORVEX.TEK");
+  const std::string installed = ResolveFileName("no-such-data-file", FileHome::DataFile);
+  EXPECT_EQ(installed, "no-such-data-file") << "a missing file keeps its name, so opening it fails with 2";
+}
+}  // namespace

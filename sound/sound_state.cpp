@@ -1,69 +1,9 @@
-// The sound setting: dorvex.cfg, the question asked when it is missing, the
-// music started for it, and the switch between "sound on" and "sound off".
+// The sound state and the switch between "sound on" and "sound off".
 #include "sound/sound_state.h"
 
-#include <string>
-
-#include "core/key_input.h"
-#include "core/state.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "platform/music.h"
 
 int16_t SoundState = 0;
-
-namespace {
-const char* const SettingsFile = "dorvex.cfg";
-const char* const ErrorLocation = "LoadSoundSettings";
-
-// Stored as the player hands it back; nothing looks at it (the game goes on
-// without music when the module or the card is missing).
-int16_t MusicResult = 0;
-
-// Only the second line counts; the first is skipped whatever it holds, and a
-// line that is not there reads as empty.
-int16_t ReadSettings(DosFile& f) {
-  std::string line;
-  ReadLine(f, line);
-  ReadLine(f, line);
-  Close(f);
-  return line == "on" ? 1 : 0;
-}
-
-// The first run: asked on the text screen, answered with "0" or "1" only,
-// nothing echoed, and kept in a new dorvex.cfg.
-int16_t AskSoundQuestion() {
-  ConsoleWriteLn("Choose sound:");
-  ConsoleWriteLn("0 - no sound whatsoever");
-  ConsoleWriteLn("1 - well yeah, I think I have a Soundblasterish thing or something like that");
-  do {
-    ReadKeyCode();
-  } while (KeyCode != '0' && KeyCode != '1');
-  const int16_t state = KeyCode == '1' ? 1 : 0;
-
-  DosFile f;
-  Create(f, SettingsFile, 1, ErrorLocation);
-  WriteLine(f, "sound=");
-  WriteLine(f, state == 1 ? "on" : "off");
-  Close(f);
-  return state;
-}
-
-void StartMusic() {
-  MusicInit();
-  MusicStart(MusicResult, 7, 14000, 0, 4, "dorvex.mod");
-  MusicSetVolumes(255, 0, 0, 0);
-}
-}  // namespace
-
-void LoadSoundSettings() {
-  DosFile f;
-  if (TryOpenRead(f, SettingsFile, 1, ErrorLocation) == 0)
-    SoundState = ReadSettings(f);
-  else
-    SoundState = AskSoundQuestion();
-  if (SoundState == 1) StartMusic();
-}
 
 // Two steps, each seeing the result of the one before: the states without
 // music swap 0 <-> 3, those with music 1 <-> 2. Only the silencing is done

@@ -8,6 +8,7 @@ struct ToggleCase {
   int16_t from, to;
   std::vector<std::string> music;  // what the music player is told
 };
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.from << " -> " << c.to; }
 
 class ToggleSoundTest : public ScratchDirTest, public ::testing::WithParamInterface<ToggleCase> {};
 
@@ -25,7 +26,8 @@ TEST_P(ToggleSoundTest, MovesBetweenOnAndOffAndSilencesOnlyTheMusicThatPlays) {
 INSTANTIATE_TEST_SUITE_P(EveryState, ToggleSoundTest,
                          ::testing::Values(ToggleCase{0, 3, {}},
                                            ToggleCase{1, 2, {"MusicSetVolumes 0 0 0 0"}},
-                                           ToggleCase{2, 1, {}}, ToggleCase{3, 0, {}}));
+                                           ToggleCase{2, 1, {}}, ToggleCase{3, 0, {}}),
+                         [](const auto& info) { return "From" + std::to_string(info.param.from); });
 
 TEST(ToggleSoundTwice, ComesBackToWhereItStarted) {
   for (int16_t start = 0; start <= 3; ++start) {

@@ -21,9 +21,17 @@ extern PlayerRecord PlayerTable[PlayerSlots + 1];  // slots 1..PlayerCount, then
 extern uint8_t PlayerCount;
 extern uint8_t CurrentPlayer;
 
-void LoadPlayers();
+void LoadPlayers();     // start-up: graphics, seed, break key, colours, then the file
+void ReadPlayerFile();  // the file part of LoadPlayers: no file = empty register
 void FindPlayer(const std::string& paddedName);
+// FindPlayer's verdict. Not found leaves CurrentPlayer at PlayerCount + 1, which
+// in one byte wraps to 0 when the register is full.
+bool PlayerFound();
 bool AddPlayer(const std::string& paddedName);  // false when the register is full
 void RecordGameResult();
 void SortPlayers();
 void SavePlayers();
+
+// The name as shown, compared and sorted: at most 16 characters, even when the
+// length byte of a record read from the file says more.
+std::string PlayerName(const PlayerRecord& record);

@@ -102,7 +102,8 @@ bool AskForPlayer() {
   std::string padded = TypeName();
   padded.resize(NameLimit, ' ');
   FindPlayer(padded);
-  if (CurrentPlayer > PlayerCount) {
+  if (!PlayerFound()) {
+    // No room for another player: refused before asking to confirm it.
     if (PlayerCount >= MaxPlayers) {
       RefuseNewName();
       return false;

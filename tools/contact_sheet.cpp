@@ -8,23 +8,21 @@
 
 #include "palettes.h"
 #include "picture_file.h"
-#include "png_out.h"
+#include "platform/png_write.h"
 
 namespace {
 
 struct Sheet {
   int w, h;
-  std::vector<uint8_t> rgba;
-  Sheet(int width, int height) : w(width), h(height), rgba(width * height * 4, 0) {
-    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 64, rgba[i + 3] = 255;
-  }
+  std::vector<uint8_t> rgb;
+  Sheet(int width, int height) : w(width), h(height), rgb(width * height * 3, 64) {}
   void Put(const Picture& p, const palettes::Palette& pal, int x0, int y0, int scale) {
     for (int y = 0; y < p.h * scale; ++y)
       for (int x = 0; x < p.w * scale; ++x) {
         int sx = x0 + x, sy = y0 + y;
         if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
         const palettes::Rgb6& c = pal[p.pixels[(y / scale) * p.w + x / scale] & 15];
-        uint8_t* o = &rgba[(sy * w + sx) * 4];
+        uint8_t* o = &rgb[(sy * w + sx) * 3];
         o[0] = palettes::To8(c.r), o[1] = palettes::To8(c.g), o[2] = palettes::To8(c.b);
       }
   }
@@ -42,7 +40,7 @@ bool WriteGrid(const std::string& path, const std::vector<Picture>& pics,
       int col = static_cast<int>(i) % columns, row = static_cast<int>(r) * perRow + static_cast<int>(i) / columns;
       s.Put(pics[i], rows[r], gap + col * (pw + gap), gap + row * (ph + gap), scale);
     }
-  return WritePng(path, s.w, s.h, s.rgba);
+  return WritePng(path, s.w, s.h, s.rgb.data());
 }
 
 // The title screen: picture 21 on the 100-pixel lattice that starts at (70, 40),
@@ -54,7 +52,7 @@ bool WriteTitleScreen(const std::string& path, const std::vector<Picture>& log) 
   s.Put(log[0], palettes::Title, 270, 340, 1);
   s.Put(log[9], palettes::Title, 470, 40, 1);
   s.Put(log[15], palettes::Title, 70, 140, 1);
-  return WritePng(path, s.w, s.h, s.rgba);
+  return WritePng(path, s.w, s.h, s.rgb.data());
 }
 
 }  // namespace

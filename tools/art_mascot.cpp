@@ -61,7 +61,7 @@ double BallLight(Vec p, Vec c, double rx, double ry) {
   double r2 = std::min(Dot(n, n), 1.0), nz = std::sqrt(1.0 - r2);
   double diffuse = std::max(0.0, Dot(n, Light) + nz * LightZ);
   double bounce = std::max(0.0, n.y * 0.8 + nz * 0.2) * 0.18;  // the cream floor reflects
-  return std::clamp(0.08 + 0.86 * std::pow(diffuse, 0.85) + bounce, 0.0, 1.0);
+  return std::clamp(0.94 * std::pow(diffuse, 0.85) + bounce, 0.0, 1.0);
 }
 
 Paint BallShade(Vec c, double rx, double ry, double lift = 0.0) {

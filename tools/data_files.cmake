@@ -1,0 +1,38 @@
+# The game's data files: dorvex.tek, dorvex.log and dorvex.mod are painted and
+# composed by our own tools at build time into ${DORVEX_DATA_OUT}.
+
+add_executable(make_pictures make_pictures.cpp art_mascot.cpp art_title.cpp)
+target_link_libraries(make_pictures PRIVATE dorvex_machine)
+add_executable(make_music make_music.cpp mod_file.cpp music_instruments.cpp music_score.cpp)
+add_executable(make_icon make_icon.cpp picture_file.cpp)
+target_link_libraries(make_icon PRIVATE dorvex_machine)
+
+# Preview tools: PNG sheets of the pictures and WAV renderings of the music.
+add_executable(contact_sheet contact_sheet.cpp picture_file.cpp)
+target_link_libraries(contact_sheet PRIVATE dorvex_machine)
+add_executable(render_music render_music.cpp)
+target_link_libraries(render_music PRIVATE PkgConfig::XMP)
+
+set(DORVEX_PICTURES ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_DATA_OUT}/dorvex.log)
+set(DORVEX_MUSIC ${DORVEX_DATA_OUT}/dorvex.mod)
+set(DORVEX_ICON ${CMAKE_CURRENT_BINARY_DIR}/dorvex.png)
+add_custom_command(OUTPUT ${DORVEX_PICTURES}
+  COMMAND make_pictures ${DORVEX_DATA_OUT}
+  DEPENDS make_pictures
+  COMMENT "Painting dorvex.tek and dorvex.log")
+add_custom_command(OUTPUT ${DORVEX_MUSIC}
+  COMMAND make_music ${DORVEX_MUSIC}
+  DEPENDS make_music
+  COMMENT "Composing dorvex.mod")
+add_custom_command(OUTPUT ${DORVEX_ICON}
+  COMMAND make_icon ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_ICON}
+  DEPENDS make_icon ${DORVEX_DATA_OUT}/dorvex.tek
+  COMMENT "Making the desktop icon")
+add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICON})
+
+# Installed: the data beside the game's share directory, the desktop entry with
+# its icon, and the launcher the entry runs.
+install(FILES ${DORVEX_PICTURES} ${DORVEX_MUSIC} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvex)
+install(PROGRAMS dorvex-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES dorvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${DORVEX_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)

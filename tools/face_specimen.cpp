@@ -5,6 +5,7 @@
 //
 // Each panel is drawn with the game's own text drawing onto the emulated
 // screen and copied from there into the picture, enlarged where asked.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,7 +26,7 @@ constexpr uint8_t Palette[16][3] = {
     {28, 48, 63},  {56, 50, 36}, {63, 48, 28}, {63, 56, 42}};
 constexpr int Background = 15;
 constexpr int Ink = 11;
-constexpr int PictureWidth = ScreenWidth;
+constexpr int PictureWidth = 2 * ScreenWidth;  // room for a whole screen line at 2x
 
 struct Picture {
   std::vector<uint8_t> colours;  // PictureWidth per row
@@ -41,13 +42,13 @@ void ClearScreen() {
   Bar(0, 0, ScreenWidth - 1, ScreenHeight - 1);
 }
 
-// Copies the screen's top rows (width ScreenWidth / scale) into the picture, enlarged.
+// Copies the screen's top rows into the picture, enlarged, as far as it is wide.
 void Take(Picture& picture, int height, int scale) {
   const uint8_t* screen = ScreenPixels();
   const int top = picture.rows;
   picture.Grow(height * scale);
   for (int y = 0; y < height * scale; ++y)
-    for (int x = 0; x < PictureWidth; ++x)
+    for (int x = 0; x < std::min(PictureWidth, ScreenWidth * scale); ++x)
       picture.colours[std::size_t(top + y) * PictureWidth + x] =
           screen[(y / scale) * ScreenWidth + x / scale];
 }
@@ -72,7 +73,7 @@ int DrawGlyphSheet(const Face& face, int width, int lineHeight, int spacing) {
 void GlyphSheets(Picture& picture, const Face& face, int lineHeight) {
   for (int scale : {1, 3}) {
     ClearScreen();
-    const int height = DrawGlyphSheet(face, ScreenWidth / scale, lineHeight, 3);
+    const int height = DrawGlyphSheet(face, std::min(ScreenWidth, PictureWidth / scale), lineHeight, 3);
     Take(picture, height, scale);
   }
 }
@@ -84,7 +85,7 @@ const char* const Samples[] = {"What is your name?", "level 12", "18#3", "gamesc
 void SampleTexts(Picture& picture, void (*draw)(const std::string&, int, int), int lineHeight,
                  int columns, int scale) {
   ClearScreen();
-  const int columnWidth = ScreenWidth / scale / columns;
+  const int columnWidth = std::min(ScreenWidth, PictureWidth / scale) / columns;
   int y = 2;
   for (int i = 0; i < 6; i += columns) {
     for (int k = 0; k < columns; ++k) draw(Samples[i + k], 4 + k * columnWidth, y);
@@ -108,11 +109,10 @@ int main(int argc, char** argv) {
   GlyphSheets(picture, MediumFace, 26);
   GlyphSheets(picture, LargeFace, 38);
   for (int scale : {1, 2}) {
-    const int columns = 3 - scale;
-    SampleTexts(picture, DrawSmallText, 14, columns, scale);
-    SampleTexts(picture, DrawPromptText, 14, columns, scale);
-    SampleTexts(picture, DrawMediumText, 26, columns, scale);
-    SampleTexts(picture, DrawNoticeText, 26, columns, scale);
+    SampleTexts(picture, DrawSmallText, 14, 2, scale);
+    SampleTexts(picture, DrawPromptText, 14, 2, scale);
+    SampleTexts(picture, DrawMediumText, 26, 2, scale);
+    SampleTexts(picture, DrawNoticeText, 26, 2, scale);
     SampleTexts(picture, DrawLargeText, 40, 1, scale);
   }
 

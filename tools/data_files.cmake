@@ -36,3 +36,17 @@ install(FILES ${DORVEX_PICTURES} ${DORVEX_MUSIC} DESTINATION ${CMAKE_INSTALL_DAT
 install(PROGRAMS dorvex-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES dorvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${DORVEX_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+
+# Not built by default: `cmake --build build --target previews` writes PNG sheets
+# of the pictures and 30 s of the music in each channel mix of the game's screens
+# (player selection, main menu, game, success) to build/preview.
+set(DORVEX_PREVIEW ${CMAKE_BINARY_DIR}/preview)
+add_custom_target(previews
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DORVEX_PREVIEW}
+  COMMAND contact_sheet ${DORVEX_DATA_OUT} ${DORVEX_PREVIEW}
+  COMMAND render_music ${DORVEX_MUSIC} ${DORVEX_PREVIEW}/music_selection.wav 30 255 0 0 0
+  COMMAND render_music ${DORVEX_MUSIC} ${DORVEX_PREVIEW}/music_menu.wav 30 255 0 255 0
+  COMMAND render_music ${DORVEX_MUSIC} ${DORVEX_PREVIEW}/music_game.wav 30 255 255 255 0
+  COMMAND render_music ${DORVEX_MUSIC} ${DORVEX_PREVIEW}/music_success.wav 30 255 255 255 255
+  DEPENDS dorvex_data contact_sheet render_music
+  COMMENT "Writing preview sheets and music to ${DORVEX_PREVIEW}")

@@ -49,6 +49,8 @@ const Pose Poses[12] = {
     {0.0, Eyes::Asleep, 0.2, 0.25, 5, 0, 0.98, 10, 10, 0.0, 0.3, 0, 0, 0, 0, -4, 0},
 };
 
+// The light comes from the upper left, in front of the picture: its x and y,
+// and its z towards the viewer.
 const Vec Light = [] {
   double x = -0.45, y = -0.6, z = 0.66, l = std::sqrt(x * x + y * y + z * z);
   return Vec{x / l, y / l};

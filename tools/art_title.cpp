@@ -1,7 +1,7 @@
 // The title screen: a tufted quilt of blue cushions on a 100 x 100 tile, and a
 // star that blooms out of the cushion in the middle of a tile, flashes and
 // sinks back. Painted for the title palette: 6..14 a blue ramp from dark to
-// light, 4 peach, 5 deep magenta, 15 white, 0 black.
+// light, 4 peach, 5 deep magenta, 15 white.
 #include <cmath>
 
 #include "art_pictures.h"
@@ -9,7 +9,7 @@
 namespace art {
 namespace {
 
-constexpr uint8_t Black = 0, Peach = 4, Magenta = 5, BlueDark = 6, BlueLight = 14, White = 15;
+constexpr uint8_t Peach = 4, Magenta = 5, BlueDark = 6, BlueLight = 14, White = 15;
 
 constexpr double Cell = TitleSize;
 constexpr double Half = Cell / 2;
@@ -63,39 +63,49 @@ uint8_t StarColour(Vec p, Vec c, double r, double angle, uint8_t under) {
   return d > -2.2 - r * 0.04 ? Peach : White;
 }
 
+// How far the star has come out of the tile in one frame.
+struct Bloom {
+  explicit Bloom(int frame)
+      : shown(frame < TitleFrames),
+        amount((TitleFrames - frame) / double(TitleFrames - 1)),
+        ease(std::sin(amount * Pi / 2)),
+        starReach(4 + 36 * std::pow(ease, 1.3)),
+        turn((1 - ease) * Pi / 2),
+        glowReach(6 + 40 * ease),
+        ring((amount - 0.55) / 0.45),
+        ringRadius(18 + 27 * ring) {}
+  bool shown;        // frame 21 is the plain tile
+  double amount;     // 0 at the tile, 1 at the flash (frame 1)
+  double ease;       // the same, slowing down towards the flash
+  double starReach, turn, glowReach;
+  double ring;       // above 0 a ring of light widens while the star is at its height
+  double ringRadius;
+};
+
+uint8_t TitlePixel(Vec p, int x, int y, const Bloom& b) {
+  const Vec apex{Half, Half};
+  double v = QuiltLight(p), r = Length(p - apex);
+  if (b.shown && r < b.glowReach) {
+    double k = 1 - r / b.glowReach;
+    v += b.ease * 0.8 * k * k;
+  }
+  uint8_t c = Ramp(v, BlueDark, BlueLight, x, y);
+  double button = ButtonDistance(p);
+  if (button < 1.6) c = Peach;
+  else if (button < 2.6) c = Magenta;
+  if (b.ring > 0 && std::fabs(r - b.ringRadius) < 1.4)
+    c = Mix(c, r > b.ringRadius ? BlueLight : White, 1.1 - b.ring * 0.6, x, y);
+  if (b.shown) c = StarColour(p, apex, b.starReach, b.turn, c);
+  return c;
+}
+
 }  // namespace
 
 Canvas PaintTitle(int frame) {
-  // Bloom 0 at the tile (frame 21), 1 at the flash (frame 1).
-  double bloom = (TitleFrames - frame) / double(TitleFrames - 1);
-  double ease = std::sin(bloom * Pi / 2);
-  Vec apex{Half, Half};
-  double starReach = 4 + 36 * std::pow(ease, 1.3);
-  double turn = (1 - ease) * Pi / 2;
-  double glowReach = 6 + 40 * ease;
-
+  const Bloom bloom(frame);
   Canvas cv(TitleSize, TitleSize, BlueDark);
   for (int y = 0; y < cv.h; ++y)
-    for (int x = 0; x < cv.w; ++x) {
-      Vec p{x + 0.5, y + 0.5};
-      double v = QuiltLight(p);
-      double r = Length(p - apex);
-      if (frame < TitleFrames && r < glowReach) {
-        double k = 1 - r / glowReach;
-        v += ease * 0.8 * k * k;
-      }
-      // A ring of light that widens while the star is at its height.
-      double ringBloom = (bloom - 0.55) / 0.45;
-      double ringR = 18 + 27 * ringBloom;
-      bool onRing = ringBloom > 0 && std::fabs(r - ringR) < 1.4;
-      uint8_t c = Ramp(v, BlueDark, BlueLight, x, y);
-      double button = ButtonDistance(p);
-      if (button < 2.6) c = Length(p - Vec{std::round(p.x), std::round(p.y)}) < 0 ? White : Peach;
-      if (button < 2.6 && button > 1.6) c = Magenta;
-      if (onRing) c = Mix(c, r > ringR ? BlueLight : White, 1.1 - ringBloom * 0.6, x, y);
-      if (frame < TitleFrames) c = StarColour(p, apex, starReach, turn, c);
-      cv.Set(x, y, c);
-    }
+    for (int x = 0; x < cv.w; ++x) cv.Set(x, y, TitlePixel({x + 0.5, y + 0.5}, x, y, bloom));
   return cv;
 }
 

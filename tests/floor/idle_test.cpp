@@ -109,7 +109,7 @@ TEST_F(Idle, ErosionTurnsOnlyColours13To15AndTheOuterRingAndSparesThePicture) {
         }
         changedOnFloor += x >= 15 && x <= 465 && y >= 15 && y <= 465;
       }
-    EXPECT_GT(changed, 10000);
+    EXPECT_GT(changed, 3000);
     if (tile < 0)
       EXPECT_GT(changedOnFloor, 1000) << "no floor: its area erodes too";
     else

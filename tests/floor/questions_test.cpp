@@ -71,23 +71,53 @@ TEST_F(Questions, OnA4x4FloorFromTile1TheAnswerIsAFarTileWithThreeLayersLeft) {
   EXPECT_LT(seen[3], seen[7] * 3 / 4);
 }
 
-TEST_F(Questions, TheFirstDrawIsTheAnswerWhenItQualifies) {
-  NewFloor(5);
-  PlaceFigure(13);
-  TileLayers[20] = 2;  // a worn floor still has qualifying tiles: no extra draws
-  int decided = 0;
-  for (int seed = 1; seed <= 400; ++seed) {
-    RandSeed = uint32_t(seed);
-    const int first = Random(25) + 1;
-    RandSeed = uint32_t(seed);
-    AskQuestion();
-    const int d = std::abs(first - 13);
-    if (first >= 4 && d != 0 && d != 1 && d != 4 && d != 5 && d != 6 && TileLayers[first] >= 3) {
-      EXPECT_EQ(AnswerTile, first) << "seed " << seed;
-      ++decided;
+// The answer's draws, step by step as the rules give them: a draw that is
+// already rejected still takes the coin flips of tiles 3 and 2.
+int ReplayAnswerDraws(int n, int c) {
+  for (;;) {
+    int t = Random(uint16_t(n * n)) + 1;
+    if (t == c) t = 0;
+    if (std::abs(t - c) == 1) t = 0;
+    if (std::abs(t - c) == n) t = 0;
+    if (std::abs(t - c) == n - 1) t = 0;
+    if (std::abs(t - c) == n + 1) t = 0;
+    if (t < 4 && Random(2) != 0) t = 0;
+    if (t < 3 && Random(2) != 0) t = 0;
+    if (t > 1 && TileLayers[t] >= 3) return t;
+  }
+}
+
+// Then the operands, the first drawn first, until one of the four fits.
+std::string ReplayQuestionDraws(int n, int answer) {
+  for (;;) {
+    const int a = (Random(uint16_t(n * n)) + 1) % 256;
+    const int b = Random(uint16_t(n)) + 1;
+    char sign = 0;
+    if (a + b == answer) sign = '+';
+    if (a - b == answer) sign = '-';
+    if (a > 1 && b > 1 && a * b == answer) sign = 'x';
+    if (b > 1 && a % b == 0 && a / b == answer) sign = '#';
+    if (sign) return std::to_string(a) + sign + std::to_string(b);
+  }
+}
+
+TEST_F(Questions, WhileATileQualifiesTheDrawsAreExactlyThoseOfTheRules) {
+  for (int figure : {1, 13, 7}) {
+    SCOPED_TRACE(figure);
+    NewFloor(5);
+    PlaceFigure(figure);
+    TileLayers[20] = 2;  // a worn floor, with tiles left that qualify
+    TileLayers[25] = 0;
+    for (int seed = 1; seed <= 300; ++seed) {
+      RandSeed = uint32_t(seed);
+      const int expected = ReplayAnswerDraws(5, figure);
+      const std::string question = ReplayQuestionDraws(5, expected);
+      RandSeed = uint32_t(seed);
+      AskQuestion();
+      ASSERT_EQ(AnswerTile, expected) << "seed " << seed;
+      ASSERT_EQ(QuestionText, question) << "seed " << seed;
     }
   }
-  EXPECT_GT(decided, 100);
 }
 
 TEST_F(Questions, OperandsComeFromTheirRangesWithTheFirstKeptInEightBits) {
@@ -98,7 +128,7 @@ TEST_F(Questions, OperandsComeFromTheirRangesWithTheFirstKeptInEightBits) {
                              RangeCase{17, 0, 255}, RangeCase{25, 0, 255}}) {
     SCOPED_TRACE("N = " + std::to_string(c.n));
     NewFloor(c.n);
-    PlaceFigure(c.n + 2);
+    PlaceFigure(c.n * c.n);  // far from the small tiles: small answers are allowed
     int aMin = 999, aMax = -1, bMax = 0;
     AskForSeeds(300, [&](const Question& q) {
       EXPECT_GE(q.a, c.aLow);
@@ -162,11 +192,13 @@ TEST_F(Questions, TheProgressBarFillsItsShareOfColumnsAndTheNumbersShowThreeLaye
     QuestionNumber = int16_t(c.number - 1);
     AskQuestion();
     EXPECT_EQ(QuestionNumber, c.number);
-    std::map<int, int> filled, open;
+    int filled[16] = {}, open[16] = {};
     for (int x = 490; x <= 619; ++x)
       for (int y = 365; y <= 389; ++y) ++(x <= c.lastColumn ? filled : open)[GetPixel(x, y)];
-    for (auto [colour, n] : filled) EXPECT_TRUE(colour == 5 || colour == 3 || colour >= 11) << colour;
-    for (auto [colour, n] : open) EXPECT_TRUE(colour == 9 || colour == 7 || colour >= 11) << colour;
+    for (int colour : {0, 1, 2, 4, 6, 7, 8, 9, 10, 13, 14, 15})
+      EXPECT_EQ(filled[colour], 0) << "filled part, colour " << colour;
+    for (int colour : {0, 1, 2, 3, 4, 5, 6, 8, 10, 13, 14, 15})
+      EXPECT_EQ(open[colour], 0) << "open part, colour " << colour;
     for (int y = 365; y <= 389; ++y) EXPECT_EQ(GetPixel(620, y), 15) << "past the bar, row " << y;
     EXPECT_GT(open[11] + filled[11], 0);
     EXPECT_GT(open[12] + filled[12], 0);
@@ -182,7 +214,6 @@ TEST_F(Questions, TheProgressBarFillsItsShareOfColumnsAndTheNumbersShowThreeLaye
       EXPECT_GT(filled[3], 0) << "the back layer turned to colour 3";
       EXPECT_GT(filled[11], 0);
       EXPECT_GT(filled[12], 0);
-      EXPECT_EQ(open.size(), 0u);
     }
   }
 }

@@ -1,5 +1,6 @@
 // The play screen as drawn: frame, panels, the board border, tiles by their
 // layers, holes, tile numbers and the figure, checked on a dump of the screen.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -192,6 +193,44 @@ TEST_F(PlayScreen, AHoleIsBlackSprinkledWith11And12AndHasNoNumber) {
   EXPECT_GT(colours[12], 500);
   SetLayers(6, -3);
   EXPECT_EQ(MainColour(6), 0);
+}
+
+// The random points of a tile, drawn x first and then y, replayed from the
+// same seed: the sprinkle of a hole and the speckles of a tile with layers.
+TEST_F(PlayScreen, SprinkleAndSpecklesTakeTheirPointsXFirst) {
+  NewFloor(4);
+  const int s = 112, x0 = 128, y0 = 128;  // tile 6
+  std::vector<int> expected(s * s, 0);
+  RandSeed = 31;
+  for (int i = 0; i < 1000; ++i)
+    for (int colour : {12, 11, 0, 11, 0}) {
+      const int px = Random(s), py = Random(s);
+      expected[py * s + px] = colour;
+    }
+  RandSeed = 31;
+  SetLayers(6, 0);
+  int wrong = 0;
+  for (int y = 0; y < s; ++y)
+    for (int x = 0; x < s; ++x) wrong += GetPixel(x0 + x, y0 + y) != expected[y * s + x];
+  EXPECT_EQ(wrong, 0) << "hole";
+
+  std::fill(expected.begin(), expected.end(), 3);  // two layers: filled with 3
+  RandSeed = 32;
+  for (int i = 0; i < 250; ++i)
+    for (int colour : {2, 4}) {
+      const int px = Random(s), py = Random(s);
+      expected[py * s + px] = colour;
+    }
+  RandSeed = 32;
+  SetLayers(6, 2);
+  wrong = 0;
+  for (int y = 2; y < s - 2; ++y)
+    for (int x = 2; x < s - 2; ++x) {
+      const int shown = GetPixel(x0 + x, y0 + y);
+      if (shown == 11 || shown == 12) continue;  // the number
+      wrong += shown != expected[y * s + x];
+    }
+  EXPECT_EQ(wrong, 0) << "speckles";
 }
 
 TEST_F(PlayScreen, TheQuestionStandsByItsLengthOnSmallFloorsAndAt500FromSize11) {

@@ -1,29 +1,54 @@
-// A small demo that stands in for the game until the whole run lands: a box
-// that the arrow keys move over a framed screen; Esc ends it.
+// The start-up order, the command line, the outer loop of menu and games, and
+// the end of the program.
+#include "core/startup.h"
+
+#include "core/levels.h"
+#include "core/state.h"
+#include "core/summary.h"
+#include "graphics/pictures.h"
+#include "menus/main_menu.h"
+#include "menus/player_select.h"
 #include "platform/graph.h"
-#include "platform/keyboard.h"
+#include "platform/music.h"
+#include "platform/params.h"
 #include "platform/program.h"
+#include "players/register.h"
+#include "sound/sound_state.h"
+
+// Options are whole parameters, exact and lower case. The parameter after "v"
+// is its number but is still looked at as an option itself ("v h" sets both).
+void ReadCommandLine() {
+  const int count = ParamCount();
+  for (int i = 1; i <= count; ++i) {
+    const std::string param = ParamStr(i);
+    if (param == "v") ThinDelay = StrToInt(ParamStr(i + 1));  // "" past the end gives 0
+    if (param == "h") FixedBoard = 1;
+    if (param == "e") IdleEnabled = 0;
+  }
+}
+
+void EndProgram() {
+  CloseGraph();
+  if (SoundState == 1 || SoundState == 2) MusicStop();  // the music was started
+  Halt(0);
+}
 
 void RunProgram() {
-  InitGraph();
-  SetFillStyle(SolidFill, 15);
-  Bar(0, 0, 639, 479);
-  int x = 300, y = 220;
+  PlayIntro();  // the key that ends it stays in the keyboard buffer
+  ThinDelay = 2;
+  QuitRequest = 0;
+  FixedBoard = 0;
+  IdleEnabled = 1;
+  ReadCommandLine();
+  LoadSoundSettings();  // still on the text screen
+  LoadPlayers();        // opens the graphics for the rest of the run
+  LoadPictures();
+  SelectPlayer();
+  // BoardSize carries over from game to game until another player is chosen.
   for (;;) {
-    SetFillStyle(SolidFill, 1);
-    Bar(x, y, x + 39, y + 39);
-    while (!KeyPressed()) {
-    }
-    uint8_t ch = ReadKey();
-    uint8_t code = ch == 0 ? ReadKey() : ch;
-    SetFillStyle(SolidFill, 15);
-    Bar(x, y, x + 39, y + 39);
-    if (code == 27) break;
-    if (code == 72) y -= 40;
-    if (code == 80) y += 40;
-    if (code == 75) x -= 40;
-    if (code == 77) x += 40;
+    MainMenu();
+    QuitRequest = 0;
+    RunGame();
+    ShowGameSummary();
   }
-  CloseGraph();
-  Halt(0);
 }

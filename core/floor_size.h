@@ -1,6 +1,14 @@
-// The floor's width as the tile code uses it: never wider than TileLayers
-// holds, so no tile number can pass 625 whatever BoardSize says.
+// The floor's width as the tile code uses it: 4 to 25 whatever BoardSize says.
+// Never wider than TileLayers holds, so no tile number can pass 625; never
+// narrower than the first level, so a damaged player record (a stored level of
+// 0 or less would divide by zero, 1 would leave no tile to ask for) cannot
+// crash or hang the game.
 #pragma once
 #include "core/state.h"
 
-inline int FloorSize() { return BoardSize < MaxBoardSize ? BoardSize : MaxBoardSize; }
+constexpr int MinBoardSize = 4;
+
+inline int FloorSize() {
+  if (BoardSize < MinBoardSize) return MinBoardSize;
+  return BoardSize < MaxBoardSize ? BoardSize : MaxBoardSize;
+}

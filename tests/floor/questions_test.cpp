@@ -283,4 +283,19 @@ TEST_F(Questions, AFloorNeverGetsWiderThanTheTileTable) {
   LayFloor();
   for (int t = 1; t <= 625; ++t) EXPECT_EQ(TileLayers[t], 7) << t;
 }
+// A damaged player record can give any stored level; the floor still starts at
+// 4 x 4 rather than dividing by zero (0) or finding no tile to ask for (1).
+TEST_F(Questions, AFloorNeverGetsNarrowerThanTheFirstLevel) {
+  for (int16_t stored : {int16_t(-7), int16_t(0), int16_t(1), int16_t(3)}) {
+    BoardSize = stored;
+    DrawPlayScreen();
+    EXPECT_EQ(BoardSize, 4) << stored;
+    EXPECT_EQ(TileSize, 112) << stored;
+    LayFloor();
+    CurrentTile = 1;
+    AskQuestion();
+    EXPECT_GE(AnswerTile, 2) << stored;
+    EXPECT_LE(AnswerTile, 16) << stored;
+  }
+}
 }  // namespace

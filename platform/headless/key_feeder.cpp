@@ -28,6 +28,7 @@ void KeyFeeder::TakeShotsAndWaits(bool honourWaits, uint64_t nowMicros, bool& ho
   }
   if (honourWaits && nowMicros < readyAt_ + waited) {
     holding = true;
+    holdUntil_ = readyAt_ + waited;
     return;
   }
   for (; next_ < keyAt; ++next_)
@@ -48,7 +49,9 @@ void KeyFeeder::FoundEmpty(uint64_t nowMicros) {
     if (++emptyStreak_ < 3) return;
     ready_ = true;
     readyAt_ = nowMicros;
+    holdUntil_ = 0;
   }
+  if (nowMicros < holdUntil_) return;  // still waiting out a wait:MS
   bool holding;
   TakeShotsAndWaits(true, nowMicros, holding);
   if (holding) return;

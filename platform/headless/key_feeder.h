@@ -30,6 +30,6 @@ class KeyFeeder {
   int emptyStreak_ = 0;
   bool ready_ = false;
   uint64_t readyAt_ = 0;
-  uint64_t heldMicros_ = 0;
+  uint64_t holdUntil_ = 0;
   bool ended_ = false;
 };

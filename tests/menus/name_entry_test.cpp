@@ -108,8 +108,8 @@ TEST_F(NameEntry, AFixedBoardStartsEveryoneAtTen) {
   EXPECT_EQ(BoardSize, 10);
   ASSERT_TRUE(Run("N e w Enter y x", SelectPlayer));
   EXPECT_EQ(BoardSize, 10);
-  EXPECT_EQ(PlayerTable[2].Level, 4);  // the record keeps the level of a new player
-  EXPECT_EQ(PlayerTable[1].Level, 12);
+  EXPECT_EQ(int(PlayerTable[2].Level), 4);  // the record keeps the level of a new player
+  EXPECT_EQ(int(PlayerTable[1].Level), 12);
 }
 
 TEST_F(NameEntry, AFullRegisterRefusesANewNameButKnowsTheOldOnes) {

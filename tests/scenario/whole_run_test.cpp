@@ -35,8 +35,15 @@ TEST_F(Scenario, QuitWithMusicClosesTheGraphicsThenStopsTheMusic) {
   EXPECT_EQ(events[events.size() - 3], "CloseGraph");
   EXPECT_EQ(events[events.size() - 2], "MusicStop");
   EXPECT_EQ(events.back(), "Exit 0");
+  // The title's graphics closed, the music started on the text screen, then
+  // the graphics for the rest of the run.
+  const int titleClosed = Find(events, "CloseGraph", Find(events, "InitGraph"));
+  const int music = Find(events, "MusicStart 7 14000 0 4 dorvex.mod");
+  ASSERT_GE(titleClosed, 0);
+  EXPECT_GT(music, titleClosed);
+  EXPECT_GT(Find(events, "InitGraph", titleClosed), music);
   // The name dialog's mix, then the menu's.
-  const int dialog = Find(events, "MusicSetVolumes 255 0 0 0", Find(events, "MusicStart 7 14000 0 4 dorvex.mod"));
+  const int dialog = Find(events, "MusicSetVolumes 255 0 0 0", music);
   ASSERT_GE(dialog, 0);
   EXPECT_GE(Find(events, "MusicSetVolumes 255 0 255 0", dialog + 1), 0);
 }

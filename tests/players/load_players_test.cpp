@@ -46,7 +46,7 @@ TEST(LoadPlayers, OpensTheGraphicsSeedsSwitchesBreakOffDrawsAColourSchemeAndRead
   EXPECT_FALSE(CheckBreak());
   ASSERT_EQ(PlayerCount, 1);
   EXPECT_EQ(PlayerName(PlayerTable[1]), "Ann             ");
-  EXPECT_EQ(PlayerTable[1].HiScore, 7);
+  EXPECT_EQ(int(PlayerTable[1].HiScore), 7);
   const uint32_t after = RandSeed;
   const Colours scheme = Dac();
 

@@ -105,9 +105,9 @@ TEST_F(Register, RecordsLoadAsTheyAreInFileOrder) {
   ASSERT_EQ(PlayerCount, 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&PlayerTable[1]), 23), zoe);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&PlayerTable[2]), 23), al);
-  EXPECT_EQ(PlayerTable[2].GamesPlayed, -2);
-  EXPECT_EQ(PlayerTable[2].Level, 300);
-  EXPECT_EQ(PlayerTable[2].HiScore, 32767);
+  EXPECT_EQ(int(PlayerTable[2].GamesPlayed), -2);
+  EXPECT_EQ(int(PlayerTable[2].Level), 300);
+  EXPECT_EQ(int(PlayerTable[2].HiScore), 32767);
 }
 
 TEST_F(Register, AFileEndingInAPartRecordStopsTheProgramWithError100) {
@@ -220,9 +220,9 @@ TEST_F(Register, AGameResultRaisesTheLevelOrTheBestScoreAtIt) {
     BoardSize = int16_t(c.board);
     GameScore = int16_t(c.score);
     RecordGameResult();
-    EXPECT_EQ(PlayerTable[2].Level, c.newLevel) << c.level << " " << c.board;
-    EXPECT_EQ(PlayerTable[2].HiScore, c.newHiscore) << c.hiscore << " " << c.score;
-    EXPECT_EQ(PlayerTable[2].GamesPlayed, c.games + 1);
+    EXPECT_EQ(int(PlayerTable[2].Level), c.newLevel) << c.level << " " << c.board;
+    EXPECT_EQ(int(PlayerTable[2].HiScore), c.newHiscore) << c.hiscore << " " << c.score;
+    EXPECT_EQ(int(PlayerTable[2].GamesPlayed), c.games + 1);
     EXPECT_EQ(std::memcmp(&other, &PlayerTable[1], sizeof other), 0);
   }
 }

@@ -14,6 +14,7 @@ struct MusicEvent {
 const std::vector<MusicEvent>& MusicEvents();
 void RecordMusicEvent(const MusicEvent& e);
 const char* MusicFilePath();  // resolved path of the module given to MusicStart ("" if none)
+int MusicSampleRate();        // the output rate MusicStart asked the player for
 
 // Renders mono 16-bit samples of emulated time, sequentially from 0.
 class AudioRenderer {

@@ -1,6 +1,9 @@
-// The MOD player's operations: traced and recorded on the music timeline; the
-// audio renderer plays that timeline.
+// The MOD player's operations. They only record what the program asked for on
+// the music timeline (with the emulated time of each call); the audio renderer
+// plays that timeline, so the hosts hear and record the same music.
 #include "platform/music.h"
+
+#include <xmp.h>
 
 #include <string>
 
@@ -12,12 +15,24 @@
 namespace {
 std::vector<MusicEvent> events;
 std::string modulePath;
+int sampleRate = 0;
 bool playing = false;
+
+// 0 when libxmp can load the module, else libxmp's error number.
+int TryLoadModule(const std::string& path) {
+  xmp_context ctx = xmp_create_context();
+  if (!ctx) return XMP_ERROR_SYSTEM;
+  int ret = xmp_load_module(ctx, path.c_str());
+  if (ret == 0) xmp_release_module(ctx);
+  xmp_free_context(ctx);
+  return ret < 0 ? -ret : 0;
+}
 }  // namespace
 
 const std::vector<MusicEvent>& MusicEvents() { return events; }
 void RecordMusicEvent(const MusicEvent& e) { events.push_back(e); }
 const char* MusicFilePath() { return modulePath.c_str(); }
+int MusicSampleRate() { return sampleRate; }
 
 void MusicInit() {
   if (TraceEnabled()) TraceEvent("MusicInit");
@@ -29,8 +44,10 @@ void MusicStart(int16_t& result, int device, int rate, int effectsFlag, int endM
     TraceEvent("MusicStart " + std::to_string(device) + " " + std::to_string(rate) + " " +
                std::to_string(effectsFlag) + " " + std::to_string(endMode) + " " + fileName);
   modulePath = ResolveFileName(fileName, FileHome::DataFile);
+  sampleRate = rate;
+  result = int16_t(TryLoadModule(modulePath));
+  // A module that does not load plays as silence: the program goes on as if it played.
   playing = true;
-  result = 0;
   RecordMusicEvent({MusicEvent::Start, EmulatedMicros(), {255, 255, 255, 255}});
 }
 

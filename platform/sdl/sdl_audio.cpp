@@ -1,0 +1,67 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int DeviceSamples = 512;                       // 11.6 ms per callback
+constexpr size_t LeadSamples = SdlAudio::Rate * 30 / 1000;   // kept queued ahead of the device
+constexpr size_t MaxQueued = SdlAudio::Rate * 150 / 1000;    // more is dropped: the clocks drifted
+}  // namespace
+
+bool SdlAudio::OpenDevice() {
+  SDL_AudioSpec want{}, have{};
+  want.freq = Rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = DeviceSamples;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  return device_ != 0;
+}
+
+std::string SdlAudio::Open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
+    SDL_PauseAudioDevice(device_, 0);
+    return SDL_GetCurrentAudioDriver();
+  }
+  // No sound hardware: the dummy driver keeps the same timing without output.
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_AudioInit("dummy") == 0 && OpenDevice()) {
+    SDL_PauseAudioDevice(device_, 0);
+    return "dummy";
+  }
+  device_ = 0;
+  return "none";
+}
+
+void SdlAudio::Close() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+void SdlAudio::Produce(uint64_t nowMicros) {
+  if (!device_) return;
+  rendered_.clear();
+  renderer_.RenderUntil(nowMicros, rendered_);
+  SDL_LockAudioDevice(device_);
+  if (starved_) {
+    queue_.insert(queue_.end(), LeadSamples, 0);
+    starved_ = false;
+  }
+  queue_.insert(queue_.end(), rendered_.begin(), rendered_.end());
+  if (queue_.size() > MaxQueued) queue_.erase(queue_.begin(), queue_.end() - MaxQueued);
+  SDL_UnlockAudioDevice(device_);
+}
+
+// Runs on the audio thread with the device locked.
+void SdlAudio::Callback(void* self, Uint8* stream, int len) {
+  SdlAudio& a = *static_cast<SdlAudio*>(self);
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  const size_t want = size_t(len) / 2;
+  const size_t have = std::min(want, a.queue_.size());
+  std::copy_n(a.queue_.begin(), have, out);
+  a.queue_.erase(a.queue_.begin(), a.queue_.begin() + have);
+  std::fill(out + have, out + want, 0);
+  if (have < want) a.starved_ = true;
+}

@@ -20,30 +20,36 @@ bool SdlAudio::OpenDevice() {
   return device_ != 0;
 }
 
-std::string SdlAudio::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
-    SDL_PauseAudioDevice(device_, 0);
-    return SDL_GetCurrentAudioDriver();
-  }
+void SdlAudio::OpenAnyDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) return;
   // No sound hardware: the dummy driver keeps the same timing without output.
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (SDL_AudioInit("dummy") == 0 && OpenDevice()) {
-    SDL_PauseAudioDevice(device_, 0);
-    return "dummy";
-  }
+  if (SDL_AudioInit("dummy") == 0 && OpenDevice()) return;
   device_ = 0;
-  return "none";
+}
+
+void SdlAudio::Open() {
+  opener_ = std::thread([this] {
+    OpenAnyDevice();
+    if (device_) SDL_PauseAudioDevice(device_, 0);
+    opened_ = true;
+  });
 }
 
 void SdlAudio::Close() {
+  if (opener_.joinable()) opener_.join();
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
 void SdlAudio::Produce(uint64_t nowMicros) {
-  if (!device_) return;
+  if (!opened_ || !device_) return;
   rendered_.clear();
   renderer_.RenderUntil(nowMicros, rendered_);
+  if (!caughtUp_) {  // what was due before the device opened is not heard late
+    caughtUp_ = true;
+    return;
+  }
   SDL_LockAudioDevice(device_);
   if (starved_) {
     queue_.insert(queue_.end(), LeadSamples, 0);

@@ -5,9 +5,10 @@
 #pragma once
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -16,9 +17,10 @@ class SdlAudio {
  public:
   static constexpr int Rate = 44100;
 
-  // The system's device, else SDL's dummy driver; without either, silence.
-  // Returns what it opened, for the log line.
-  std::string Open();
+  // Opens the system's device, else SDL's dummy driver (without either the
+  // run is silent), on a thread of its own: probing for sound hardware that
+  // is not there can take longer than the first frame may.
+  void Open();
   void Close();
   // Renders and queues the sound up to emulated time nowMicros.
   void Produce(uint64_t nowMicros);
@@ -26,7 +28,11 @@ class SdlAudio {
  private:
   static void Callback(void* self, Uint8* stream, int len);
   bool OpenDevice();
+  void OpenAnyDevice();
 
+  std::thread opener_;
+  std::atomic<bool> opened_{false};  // device_ is set (0 when no device could be had)
+  bool caughtUp_ = false;            // the renderer has skipped the time before the device
   SDL_AudioDeviceID device_ = 0;
   AudioRenderer renderer_{Rate};
   std::vector<int16_t> rendered_;

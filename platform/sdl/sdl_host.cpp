@@ -221,6 +221,9 @@ int ScaleSetting() {
 int RunSdl() {
   if (!Configure()) return 98;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
+  // The window surface goes straight to the window system (shared memory
+  // images on X11), not through a GPU texture that is redrawn whole each frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const std::string system = WindowSystem();
   if (!system.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, system.c_str());
   if (system.empty() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 ||

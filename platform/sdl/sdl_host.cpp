@@ -23,6 +23,7 @@
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/trace_file.h"
 #include "platform/vga.h"
 
 namespace {
@@ -165,7 +166,7 @@ bool ReadFile(const char* path, std::string& text) {
   return !in.bad();
 }
 
-// DORVEX_KEYS, DORVEX_SEED and DORVEX_SDL_SCREENSHOT; false (with the reason
+// DORVEX_KEYS, DORVEX_SEED, DORVEX_TRACE and DORVEX_SDL_SCREENSHOT; false (with the reason
 // printed) for a setting that cannot be used.
 bool Configure() {
   if (const char* seed = std::getenv("DORVEX_SEED")) {
@@ -193,6 +194,12 @@ bool Configure() {
   host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
   host.script.Load(keys);
+  if (const char* trace = std::getenv("DORVEX_TRACE")) {
+    if (!OpenTraceFile(trace)) {
+      std::fprintf(stderr, "cannot write trace %s\n", trace);
+      return false;
+    }
+  }
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
   return true;
 }

@@ -17,8 +17,8 @@ namespace {
 constexpr unsigned RecordBytes = sizeof(PlayerRecord);
 constexpr size_t NameBytes = sizeof(PlayerRecord::Name);
 // The code locations the run-time error reports name.
-const char* const ReadWhere = "0004:00A7";
-const char* const SaveWhere = "0004:01C2";
+const char* const ReadWhere = "LoadPlayers";
+const char* const SaveWhere = "SavePlayers";
 
 // The sort key: the name with a..z upper-cased, every other byte unchanged.
 std::string SortKey(const PlayerRecord& record) {

@@ -82,7 +82,8 @@ class Autopilot : public Host {
       if (step.done()) continue;
       if (CurrentTile == AnswerTile) return "x";  // ends the reaction, or the level end
       if (char key = StepTowardsAnswer()) return std::string(1, key);
-      std::fprintf(stderr, "the answer tile %d cannot be reached\n", AnswerTile);
+      std::fprintf(stderr, "the answer tile %d cannot be reached from tile %d\n", AnswerTile,
+                   CurrentTile);
       Halt(97);
     }
     return "";

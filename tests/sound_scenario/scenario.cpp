@@ -17,10 +17,23 @@ void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+namespace {
+// The scratch directories go when the test program ends (forked children end
+// without running this).
+struct ScratchDirs {
+  std::vector<fs::path> made;
+  ~ScratchDirs() {
+    std::error_code ignored;
+    for (const fs::path& dir : made) fs::remove_all(dir, ignored);
+  }
+} scratchDirs;
+}  // namespace
+
 fs::path MakeScratchDir(const std::string& name, const std::map<std::string, std::string>& files) {
   const fs::path dir = fs::temp_directory_path() / ("dorvex_sound_" + std::to_string(getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
+  scratchDirs.made.push_back(dir);
   for (const auto& entry : fs::directory_iterator(DORVEX_DATA_DIR))
     fs::create_symlink(entry.path(), dir / entry.path().filename());
   for (const auto& [file, text] : files) {

@@ -1,6 +1,8 @@
 // The sound question on the first run, the file it leaves, and the runs after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "scenario.h"
 
 namespace {

@@ -9,7 +9,7 @@ namespace {
 const std::string On = "sound=\r\non\r\n", Off = "sound=\r\noff\r\n";
 const std::string NewPlayer = "Space A n n Enter y x";
 
-using Events_ = std::vector<std::string>;
+using TraceEvents = std::vector<std::string>;
 const std::string Init = "MusicInit", Started = "MusicStart 7 14000 0 4 dorvex.mod",
                   Start = "MusicSetVolumes 255 0 0 0", Menu = "MusicSetVolumes 255 0 255 0",
                   Game = "MusicSetVolumes 255 255 255 0", Full = "MusicSetVolumes 255 255 255 255",
@@ -27,7 +27,7 @@ TEST(MusicMix, EveryScreenSetsItsMixWhileTheMusicPlays) {
 
   const RunResult r = RunDorvex(MakeScratchDir("mix", files), keys);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  Events_ expected = {Closed,                 // the title animation is over
+  TraceEvents expected = {Closed,                 // the title animation is over
                       Init, Started, Start,   // the music starts
                       Start,                  // name dialog
                       Menu, Game};            // menu, the first level's board
@@ -44,7 +44,7 @@ TEST(MusicMix, EveryScreenSetsItsMixWhileTheMusicPlays) {
 struct ToggleCase {
   const char* name;
   std::string file, setup;  // setup: menu keys before "4 4 1 F2 F2"
-  Events_ expected;
+  TraceEvents expected;
 };
 void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 

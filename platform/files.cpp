@@ -142,17 +142,21 @@ bool AtEnd(DosFile& f) {
   return false;
 }
 
+// Ctrl-Z ends a text file, as the DOS run-time library reads it.
 bool ReadLine(DosFile& f, std::string& line) {
+  constexpr int CtrlZ = 0x1A;
   line.clear();
   int c = std::fgetc(f.fp);
-  if (c == EOF) {
+  if (c == EOF || c == CtrlZ) {
     if (std::ferror(f.fp)) Fail(f, 100);
+    if (c == CtrlZ) std::ungetc(c, f.fp);
     return false;
   }
-  while (c != EOF && c != '\n' && c != '\r') {
+  while (c != EOF && c != CtrlZ && c != '\n' && c != '\r') {
     if (line.size() < 255) line.push_back(char(c));
     c = std::fgetc(f.fp);
   }
+  if (c == CtrlZ) std::ungetc(c, f.fp);
   if (c == '\r') {
     int next = std::fgetc(f.fp);
     if (next != '\n' && next != EOF) std::ungetc(next, f.fp);

@@ -7,7 +7,7 @@
 #include "platform/graph.h"
 #include "platform/png_write.h"
 #include "platform/screen.h"
-#include "platform/sdl/text_font.h"
+#include "platform/text_font.h"
 #include "platform/vga.h"
 
 namespace {

@@ -93,4 +93,20 @@ TEST_F(Harness, SigtermEndsTheRunAsTheQuitItemDoes) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(Read("trace.txt").find(" Exit 0\n"), std::string::npos);
 }
+TEST_F(Harness, AShotWhileTheGraphicsAreClosedShowsTheTextScreen) {
+  fs::remove(dir_ / "dorvex.cfg");  // a first run: the sound question on the text screen
+  Script("Space wait:100 shot:question.dump 0");
+  Run("DORVEX_KEYS=keys.txt");
+  const std::string dump = Read("question.dump");
+  ASSERT_EQ(dump.size(), 307200u + 48u);
+  // "Choose sound:" on the first text row: light grey (colour 7) pixels on rows 40..55.
+  int lit = 0, elsewhere = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (dump[size_t(y) * 640 + x] == 7) (y >= 40 && y < 56 && x < 13 * 8 ? lit : elsewhere) += y < 56;
+  EXPECT_GT(lit, 100);
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(uint8_t(dump[307200 + 21]), 42);  // colour 7 is the text grey
+  EXPECT_EQ(uint8_t(dump[307200]), 0);
+}
 }  // namespace

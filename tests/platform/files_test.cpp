@@ -92,6 +92,19 @@ TEST_F(Files, TextLinesEndWithCrLfAndReadBackWithoutThem) {
   Close(f);
 }
 
+TEST_F(Files, CtrlZEndsATextFile) {
+  WriteBytes("dorvex.cfg", "sound=\r\non\x1a\r\nmore\r\n");
+  DosFile f;
+  OpenRead(f, "dorvex.cfg", 1, "test");
+  std::string line;
+  EXPECT_TRUE(ReadLine(f, line));
+  EXPECT_TRUE(ReadLine(f, line));
+  EXPECT_EQ(line, "on");
+  EXPECT_FALSE(ReadLine(f, line));
+  EXPECT_FALSE(ReadLine(f, line));
+  Close(f);
+}
+
 TEST_F(Files, FailuresEndWithTheDosErrorNumber) {
   DosFile f;
   EXPECT_EQ(TryOpenRead(f, "missing.dat", 1, "test"), 2);

@@ -109,4 +109,22 @@ TEST_F(Harness, AShotWhileTheGraphicsAreClosedShowsTheTextScreen) {
   EXPECT_EQ(uint8_t(dump[307200 + 21]), 42);  // colour 7 is the text grey
   EXPECT_EQ(uint8_t(dump[307200]), 0);
 }
+// However the run ends, the trace closes with its exit code and the WAV is written.
+TEST_F(Harness, ARunTimeErrorAndTheGraphicsErrorLeaveACompleteTraceAndWav) {
+  std::ofstream(dir_ / "dorvex.tek", std::ios::binary) << std::string(79265, '\0');  // one byte short
+  Script("Space");
+  EXPECT_EQ(Run("DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt DORVEX_WAV=error.wav"), 100);
+  EXPECT_NE(Read("out.txt").find("Runtime error 100 at LoadPictures"), std::string::npos);
+  std::string trace = Read("trace.txt");
+  EXPECT_NE(trace.find(" Exit 100\n"), std::string::npos);
+  EXPECT_EQ(Read("error.wav").substr(0, 4), "RIFF");
+
+  fs::remove(dir_ / "dorvex.tek");
+  Script("Space A n n Ctrl-S");  // Ctrl-S closes the graphics: the next drawing ends the run
+  EXPECT_EQ(Run("DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt DORVEX_WAV=bgi.wav"), 1);
+  EXPECT_NE(Read("out.txt").find("BGI Error: Graphics not initialized (use InitGraph)"), std::string::npos);
+  trace = Read("trace.txt");
+  EXPECT_EQ(trace.compare(trace.size() - 7, 7, "Exit 1\n"), 0) << trace.substr(trace.size() - 60);
+  EXPECT_EQ(Read("bgi.wav").substr(0, 4), "RIFF");
+}
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 constexpr int DeviceSamples = 512;                       // 11.6 ms per callback
@@ -21,7 +22,11 @@ bool SdlAudio::OpenDevice() {
 }
 
 void SdlAudio::OpenAnyDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
+    const std::string driver = SDL_GetCurrentAudioDriver();
+    realDevice_ = driver != "dummy" && driver != "disk";
+    return;
+  }
   // No sound hardware: the dummy driver keeps the same timing without output.
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   if (SDL_AudioInit("dummy") == 0 && OpenDevice()) return;
@@ -58,6 +63,14 @@ void SdlAudio::Produce(uint64_t nowMicros) {
   queue_.insert(queue_.end(), rendered_.begin(), rendered_.end());
   if (queue_.size() > MaxQueued) queue_.erase(queue_.begin(), queue_.end() - MaxQueued);
   SDL_UnlockAudioDevice(device_);
+}
+
+int64_t SdlAudio::QueueErrorMicros() {
+  if (!opened_ || !realDevice_) return 0;
+  SDL_LockAudioDevice(device_);
+  const int64_t queued = int64_t(queue_.size());
+  SDL_UnlockAudioDevice(device_);
+  return (queued - int64_t(LeadSamples)) * 1000000 / Rate;
 }
 
 // Runs on the audio thread with the device locked.

@@ -24,6 +24,10 @@ class SdlAudio {
   void Close();
   // Renders and queues the sound up to emulated time nowMicros.
   void Produce(uint64_t nowMicros);
+  // How far the queue is from its lead, in microseconds (positive: more
+  // queued); 0 without a device that plays in real time. A sound card's clock
+  // is not the system's; the host leans on this to stay in step with it.
+  int64_t QueueErrorMicros();
 
  private:
   static void Callback(void* self, Uint8* stream, int len);
@@ -33,6 +37,7 @@ class SdlAudio {
   std::thread opener_;
   std::atomic<bool> opened_{false};  // device_ is set (0 when no device could be had)
   bool caughtUp_ = false;            // the renderer has skipped the time before the device
+  bool realDevice_ = false;          // not the dummy driver, whose clock is approximate
   SDL_AudioDeviceID device_ = 0;
   AudioRenderer renderer_{Rate};
   std::vector<int16_t> rendered_;

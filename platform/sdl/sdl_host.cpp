@@ -5,6 +5,7 @@
 // clock has run ahead of real time, sleeps until real time has caught up.
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -79,26 +80,37 @@ class SdlHost : public Host {
 
  private:
   uint64_t RealMicros() const {
-    return (SDL_GetPerformanceCounter() - startCounter_) * 1000000 / frequency_ - realOffset_;
+    const int64_t elapsed = int64_t((SDL_GetPerformanceCounter() - startCounter_) * 1000000 / frequency_);
+    return uint64_t(std::max<int64_t>(0, elapsed - realOffset_));
   }
 
   void Frame(uint64_t now) {
     nextFrame_ = (now / FrameMicros + 1) * FrameMicros;
     PumpEvents();
-    audio.Produce(now);
     display.Present(graphics_);
-    // Ahead of real time: sleep until it catches up, handling events meanwhile.
+    // Ahead of real time: sleep until it catches up, a frame at a time, with
+    // the sound queued as real time goes on (a long Delay is heard whole).
     for (;;) {
       const uint64_t real = RealMicros();
+      FollowSoundCard(real);
+      audio.Produce(std::min(now, real + FrameMicros));
       if (real + 1000 > now) {
-        if (real > now + MaxLagMicros) realOffset_ += real - now;
+        if (real > now + MaxLagMicros) realOffset_ += int64_t(real - now);
         break;
       }
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, int((now - real) / 1000))) Handle(e);
+      if (SDL_WaitEventTimeout(&e, int(std::min(now - real, FrameMicros) / 1000))) Handle(e);
       if (QuitWanted()) break;
     }
     if (QuitWanted()) Quit();
+  }
+
+  // A sixteenth of the queue's error each frame of real time: the clock
+  // settles on the sound card's pace, so the queue neither runs dry nor grows.
+  void FollowSoundCard(uint64_t real) {
+    if (real < nextCorrection_) return;
+    nextCorrection_ = real + FrameMicros;
+    realOffset_ += audio.QueueErrorMicros() / 16;
   }
 
   bool QuitWanted() const { return quitSignal || windowClosed_; }
@@ -148,7 +160,9 @@ class SdlHost : public Host {
       std::fprintf(stderr, "cannot write window screenshot %s\n", windowShotPath.c_str());
   }
 
-  uint64_t startCounter_ = 0, frequency_ = 1, realOffset_ = 0;
+  uint64_t startCounter_ = 0, frequency_ = 1;
+  int64_t realOffset_ = 0;
+  uint64_t nextCorrection_ = 0;  // real time not counted: lags given up on, the sound card's drift
   uint64_t nextFrame_ = FrameMicros;
   bool graphics_ = false;
   bool swallowText_ = false;

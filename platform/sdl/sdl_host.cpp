@@ -99,7 +99,10 @@ class SdlHost : public Host {
         break;
       }
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, int(std::min(now - real, FrameMicros) / 1000))) Handle(e);
+      if (SDL_WaitEventTimeout(&e, int(std::min(now - real, FrameMicros) / 1000))) {
+        Handle(e);
+        display.Present(graphics_);  // an uncovered or resized window is drawn again at once
+      }
       if (QuitWanted()) break;
     }
     if (QuitWanted()) Quit();

@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -21,8 +24,22 @@ bool SdlAudio::OpenDevice() {
   return device_ != 0;
 }
 
+// No sound card and no sound server: probing them would only fill standard
+// error with the sound library's complaints, so the silent driver is taken at once.
+static bool NothingToPlayOn() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return false;
+  struct stat st;
+  if (stat("/dev/snd", &st) == 0) return false;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::string dir(runtime);
+    if (stat((dir + "/pulse/native").c_str(), &st) == 0 || stat((dir + "/pipewire-0").c_str(), &st) == 0)
+      return false;
+  }
+  return true;
+}
+
 void SdlAudio::OpenAnyDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
+  if (!NothingToPlayOn() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
     const std::string driver = SDL_GetCurrentAudioDriver();
     realDevice_ = driver != "dummy" && driver != "disk";
     return;

@@ -9,22 +9,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/headless/key_feeder.h"
-#include "platform/headless/key_script.h"
+#include "platform/headless/replay_settings.h"
 #include "platform/headless/screen_shot.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/random.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
-#include "platform/trace_file.h"
 #include "platform/vga.h"
 
 namespace {
@@ -176,47 +172,14 @@ class SdlHost : public Host {
 
 SdlHost host;
 
-bool ReadFile(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
 // DORVEX_KEYS, DORVEX_SEED, DORVEX_TRACE and DORVEX_SDL_SCREENSHOT; false (with the reason
 // printed) for a setting that cannot be used.
 bool Configure() {
-  if (const char* seed = std::getenv("DORVEX_SEED")) {
-    char* end = nullptr;
-    long long v = std::strtoll(seed, &end, 10);
-    if (!*seed || *end || v < INT32_MIN || v > UINT32_MAX) {
-      std::fprintf(stderr, "DORVEX_SEED is not a number: \"%s\"\n", seed);
-      return false;
-    }
-    SetSeedOverride(uint32_t(v));
-  }
   KeyScript keys;
-  if (const char* path = std::getenv("DORVEX_KEYS")) {
-    std::string text;
-    if (!ReadFile(path, text)) {
-      std::fprintf(stderr, "cannot read key script %s\n", path);
-      return false;
-    }
-    keys = ParseKeyScript(text);
-    if (!keys.error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", path, keys.error.c_str());
-      return false;
-    }
-  }
+  if (!ReadReplaySettings(keys)) return false;
   host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
   host.script.Load(keys);
-  if (const char* trace = std::getenv("DORVEX_TRACE")) {
-    if (!OpenTraceFile(trace)) {
-      std::fprintf(stderr, "cannot write trace %s\n", trace);
-      return false;
-    }
-  }
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
   return true;
 }

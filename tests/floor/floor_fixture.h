@@ -22,14 +22,11 @@
 #include "platform/trace_file.h"
 #include "sound/sound_state.h"
 #include "support/script_host.h"
+#include "support/scratch_dir.h"
 
 class FloorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvex_floor_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     SetHost(nullptr);
     ClearKeyboard();
     InitGraph();
@@ -49,7 +46,6 @@ class FloorTest : public ::testing::Test {
   void TearDown() override {
     CloseTraceFile();
     SetHost(nullptr);
-    std::filesystem::remove_all(dir_);
   }
 
   // The play screen and a fresh floor of n x n with the figure on tile 1.
@@ -111,5 +107,5 @@ class FloorTest : public ::testing::Test {
     return p;
   }
 
-  std::filesystem::path dir_;
+  ScratchDir dir_{"floor"};
 };

@@ -19,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/screen.h"
 #include "platform/vga.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -33,28 +34,13 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 class PictureFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvex_pictures_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     for (const char* name : {"dorvex.tek", "dorvex.log"})
       fs::copy_file(fs::path(DORVEX_DATA_DIR) / name, dir_ / name);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.Enter();
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
+  ScratchDir dir_{"pictures"};
 };
 
-// The console writes to standard output; death tests read standard error.
-#define REPORTED(call) \
-  {                    \
-    dup2(2, 1);        \
-    call;              \
-  }
 
 TEST_F(PictureFiles, LoadPicturesFillsElevenSlotsFromTheFile) {
   // Bytes after the eleventh record are not read.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,10 +16,6 @@ namespace {
 class Harness : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvex_harness_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     std::ofstream(dir_ / "dorvex.cfg", std::ios::binary) << "sound=\r\noff\r\n";
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -37,7 +34,7 @@ class Harness : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  fs::path dir_;
+  ScratchDir dir_{"harness"};
 };
 
 TEST_F(Harness, ABadTokenStopsTheRunBeforeTheGameStarts) {

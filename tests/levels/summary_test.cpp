@@ -25,6 +25,7 @@
 #include "players/register.h"
 #include "support/script_host.h"
 #include "text/draw_text.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -67,12 +68,7 @@ class SummaryHost : public Host {
 class Summary : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvex_summary_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.Enter();
     InitGraph();
     ChangeColourScheme();
     FadeOut(31);  // the colours a level fades in with
@@ -80,10 +76,6 @@ class Summary : public ::testing::Test {
     PlayerCount = 0;
     for (const char* name : {"Zoe", "Ann", "bob"}) AddPlayer(Padded(name));
     CurrentPlayer = 2;  // Ann, new: level 4, no games
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   // The play screen of the last level under the summary.
   static void EndGame(int board, int score) {
@@ -96,7 +88,7 @@ class Summary : public ::testing::Test {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  fs::path dir_, old_;
+  ScratchDir dir_{"summary"};
 };
 
 struct Game {
@@ -144,12 +136,6 @@ TEST_F(Summary, ShowsTheLevelTheScoreTheGamesAndTheBestScoreOfTheStoredRecord) {
   }
 }
 
-// The console writes to standard output; death tests read standard error.
-#define REPORTED(call) \
-  {                    \
-    dup2(2, 1);        \
-    call;              \
-  }
 
 TEST_F(Summary, AFailedSaveEndsTheProgramBeforeTheSummaryIsDrawn) {
   SavePlayers();

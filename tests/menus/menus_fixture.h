@@ -22,6 +22,7 @@
 #include "players/register.h"
 #include "sound/sound_state.h"
 #include "support/script_host.h"
+#include "support/scratch_dir.h"
 
 inline std::vector<uint8_t> Screen() {
   const uint8_t* p = ScreenPixels();
@@ -56,13 +57,7 @@ inline std::vector<uint8_t> DumpPixels(const std::string& file) {
 class MenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvex_menus_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    dir_.Enter();
     host.Load("");
     InitGraph();
     RandSeed = 1;
@@ -77,10 +72,6 @@ class MenusTest : public ::testing::Test {
     SoundState = 0;
     PlayerCount = 0;
     CurrentPlayer = 0;
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
   }
 
   // Runs `call` with the keys of `script`; true when it returned before the
@@ -124,5 +115,5 @@ class MenusTest : public ::testing::Test {
   ScriptHost host;
 
  private:
-  std::filesystem::path home_, dir_;
+  ScratchDir dir_{"menus"};
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,29 +16,14 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvex_files_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
+    dir_.Enter();
   }
   static void WriteBytes(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  fs::path dir_, old_;
+  ScratchDir dir_{"files"};
 };
 
-// The console writes to standard output; death tests read standard error.
-#define REPORTED(call) \
-  {                    \
-    dup2(2, 1);        \
-    call;              \
-  }
 
 TEST_F(Files, NamesMatchWithoutRegardToCaseSoReadAndWriteNamesAreOneFile) {
   DosFile f;

@@ -12,6 +12,7 @@
 
 #include "core/state.h"
 #include "players/register.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -42,21 +43,12 @@ std::vector<std::string> Names() {
 class Register : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dorvex_register_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
+    dir_.Enter();
     std::memset(PlayerTable, 0xEE, sizeof PlayerTable);
     PlayerCount = 0;
     CurrentPlayer = 0;
     BoardSize = 4;
     GameScore = 0;
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
   }
   static void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -76,15 +68,9 @@ class Register : public ::testing::Test {
     WriteFile("dorvex.dat", bytes);
     ReadPlayerFile();
   }
-  fs::path dir_, old_;
+  ScratchDir dir_{"register"};
 };
 
-// The console writes to standard output; death tests read standard error.
-#define REPORTED(call) \
-  {                    \
-    dup2(2, 1);        \
-    call;              \
-  }
 
 TEST_F(Register, NoFileOrAnEmptyFileGivesAnEmptyRegister) {
   PlayerCount = 7;

@@ -11,15 +11,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/scratch_dir.h"
 
 class Scenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("dorvex_scenario_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -105,5 +101,5 @@ class Scenario : public ::testing::Test {
     return r;
   }
 
-  std::filesystem::path dir_;
+  ScratchDir dir_{"scenario"};
 };

@@ -37,12 +37,15 @@ const EdgeCopy EdgeCopies[] = {
     {230, 200, 329, 299, 0, 40, 0, 100, 4},  {170, 200, 269, 299, 540, 40, 0, 100, 4},
 };
 
-void ReadIntroPictures(unsigned blockSize) {
+// Reads records 1..count of a picture file into slots 1..count, each block
+// taken as its record is read.
+void ReadPictureFile(const char* name, unsigned blockSize, PictureBlock* slots, int count,
+                     const char* where) {
   DosFile f;
-  OpenRead(f, "dorvex.log", blockSize, "PlayIntro", FileHome::DataFile);
-  for (int i = 1; i <= 21; ++i) {
-    IntroPictures[i].assign(blockSize, 0);
-    ReadRecord(f, IntroPictures[i].data());
+  OpenRead(f, name, blockSize, where, FileHome::DataFile);
+  for (int i = 1; i <= count; ++i) {
+    slots[i].assign(blockSize, 0);
+    ReadRecord(f, slots[i].data());
   }
   Close(f);
 }
@@ -89,21 +92,13 @@ void Animate() {
 
 }  // namespace
 
-void LoadPictures() {
-  DosFile f;
-  OpenRead(f, "dorvex.tek", BankBlockSize, "LoadPictures", FileHome::DataFile);
-  for (int i = 1; i <= 11; ++i) {
-    PictureBank[i].assign(BankBlockSize, 0);
-    ReadRecord(f, PictureBank[i].data());
-  }
-  Close(f);
-}
+void LoadPictures() { ReadPictureFile("dorvex.tek", BankBlockSize, PictureBank, 11, "LoadPictures"); }
 
 void PlayIntro() {
   StartGraphics();
   for (int c = 0; c < 16; ++c) SetDacRegister(DacMap[c], 0, 0, 0);
   const unsigned blockSize = ImageSize(0, 0, 99, 99);
-  ReadIntroPictures(blockSize);
+  ReadPictureFile("dorvex.log", blockSize, IntroPictures, 21, "PlayIntro");
   PictureBlock scratch(blockSize, 0);
   TileScreen(scratch);
   for (int k = 0; k <= 63; ++k) ShowIntroFrame(k, 63);

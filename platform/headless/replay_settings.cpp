@@ -4,8 +4,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/random.h"
@@ -21,11 +19,17 @@ bool ParseSeed(const char* text, uint32_t& seed) {
   return true;
 }
 
+// Through stdio, whose read errors (a directory, say) come back as a result,
+// not as an exception.
 bool ReadFile(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::FILE* fp = std::fopen(path, "rb");
+  if (!fp) return false;
+  char buffer[4096];
+  text.clear();
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, fp)) text.append(buffer, n);
+  const bool ok = !std::ferror(fp);
+  std::fclose(fp);
+  return ok;
 }
 }  // namespace
 

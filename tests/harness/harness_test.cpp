@@ -49,6 +49,9 @@ TEST_F(Harness, ABadSeedOrAnUnreadableScriptIsRefusedWith98) {
   EXPECT_NE(Read("err.txt").find("DORVEX_SEED"), std::string::npos);
   EXPECT_EQ(Run("DORVEX_KEYS=no-such-script.txt"), 98);
   EXPECT_NE(Read("err.txt").find("no-such-script.txt"), std::string::npos);
+  fs::create_directory(dir_ / "a-directory");
+  EXPECT_EQ(Run("DORVEX_KEYS=a-directory"), 98);
+  EXPECT_NE(Read("err.txt").find("a-directory"), std::string::npos);
 }
 
 TEST_F(Harness, AUsedUpScriptEndsWith99AndLeavesACompleteTraceDumpAndWav) {

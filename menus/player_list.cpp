@@ -32,7 +32,7 @@ int DrawListPage(int shown) {
     const PlayerRecord& record = PlayerTable[++shown];
     const int y = 45 + 10 * r;
     DrawSmallText(PlayerName(record), 445, y);
-    DrawNumber(record.Level - 3, 555, y);
+    DrawNumber(int16_t(record.Level - 3), 555, y);  // 16-bit: a damaged record shows as it wraps
     DrawNumber(record.HiScore, 575, y);
     DrawNumber(record.GamesPlayed, 595, y);
   }

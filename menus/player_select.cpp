@@ -85,7 +85,7 @@ void RefuseNewName() {
 
 void ShowStartLevel() {
   DrawPanel(80, 360, 560, 420);
-  NumberText = std::to_string(BoardSize - 3);
+  NumberText = std::to_string(int16_t(BoardSize - 3));  // 16-bit, as the record holds it
   DrawLargeText("You start at level:  " + NumberText, 120, 370);
   DrawMediumText("Press a key...", 260, 420);
 }

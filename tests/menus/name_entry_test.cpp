@@ -90,15 +90,23 @@ TEST_F(NameEntry, NoStartsAgainWithThePlaceholderAndSavesNothing) {
 }
 
 TEST_F(NameEntry, TheStartLevelNoticeShowsTheLevel) {
-  AddRecord("Ann", 5, 9, 11);
-  ASSERT_FALSE(Run("A n n Enter", SelectPlayer));
-  const std::vector<uint8_t> shown = Region(Screen(), 80, 360, 560, 445);
-  // The same notice drawn by hand on a clean screen: level 9 - 3.
-  DrawScreenFrame();
-  DrawPanel(80, 360, 560, 420);
-  DrawLargeText("You start at level:  6", 120, 370);
-  DrawMediumText("Press a key...", 260, 420);
-  EXPECT_EQ(Region(Screen(), 80, 360, 560, 445), shown);
+  struct LevelCase {
+    int16_t stored;
+    const char* shown;
+  };
+  // A damaged record's level is shown as its 16-bit difference wraps.
+  for (const LevelCase& c : {LevelCase{9, "6"}, LevelCase{-32768, "32765"}}) {
+    PlayerCount = 0;
+    AddRecord("Ann", 5, c.stored, 11);
+    ASSERT_FALSE(Run("A n n Enter", SelectPlayer));
+    const std::vector<uint8_t> shown = Region(Screen(), 80, 360, 560, 445);
+    // The same notice drawn by hand on a clean screen.
+    DrawScreenFrame();
+    DrawPanel(80, 360, 560, 420);
+    DrawLargeText(std::string("You start at level:  ") + c.shown, 120, 370);
+    DrawMediumText("Press a key...", 260, 420);
+    EXPECT_EQ(Region(Screen(), 80, 360, 560, 445), shown) << c.stored;
+  }
 }
 
 TEST_F(NameEntry, AFixedBoardStartsEveryoneAtTen) {

@@ -3,6 +3,7 @@
 #include "graphics/panels.h"
 #include "menus/player_select.h"
 #include "menus_fixture.h"
+#include "text/draw_text.h"
 
 namespace {
 using PlayerList = MenusTest;
@@ -108,5 +109,29 @@ TEST_F(PlayerList, NoPlayersShowsHeadsAndNoRows) {
   EXPECT_GT(CountColour(page, 515, 375, 600, 385, 8) + CountColour(page, 515, 375, 600, 385, 6),
             0);  // "press a key..."
   EXPECT_EQ(Screen(), before);
+}
+
+// Which pixels of a rectangle are written on: the shape of the texts there,
+// whatever shades they took.
+std::vector<bool> Written(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
+  std::vector<bool> shape;
+  for (uint8_t c : Region(screen, x1, y1, x2, y2)) shape.push_back(c != 15);
+  return shape;
+}
+
+TEST_F(PlayerList, ADamagedLevelIsShownAsItsSixteenBitDifference) {
+  AddRecord("Ann", 1, -32768, 2);
+  ASSERT_TRUE(Run("shot:row.dump x", ShowPlayerList));
+  const std::vector<bool> shown = Written(DumpPixels("row.dump"), 440, 55, 620, 64);
+  // The heads and the row drawn by hand: the level -32768 - 3 taken in 16 bits.
+  DrawPanel(430, 10, 629, 399);
+  DrawSmallText("lev", 550, 45);
+  DrawSmallText("hi", 575, 45);
+  DrawSmallText("gam", 590, 45);
+  DrawSmallText(Padded("Ann"), 445, 55);
+  DrawSmallText("32765", 555, 55);
+  DrawSmallText("2", 575, 55);
+  DrawSmallText("1", 595, 55);
+  EXPECT_EQ(Written(Screen(), 440, 55, 620, 64), shown);
 }
 }  // namespace

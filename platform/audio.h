@@ -12,7 +12,7 @@ struct MusicEvent {
   uint8_t volumes[4];
 };
 const std::vector<MusicEvent>& MusicEvents();
-void RecordMusicEvent(const MusicEvent& e);
+bool MusicPlaying();           // started and not stopped since
 const char* MusicFilePath();  // resolved path of the module given to MusicStart ("" if none)
 int MusicSampleRate();        // the output rate MusicStart asked the player for
 

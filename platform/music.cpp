@@ -27,10 +27,12 @@ int TryLoadModule(const std::string& path) {
   xmp_free_context(ctx);
   return ret < 0 ? -ret : 0;
 }
+
+void RecordMusicEvent(const MusicEvent& e) { events.push_back(e); }
 }  // namespace
 
 const std::vector<MusicEvent>& MusicEvents() { return events; }
-void RecordMusicEvent(const MusicEvent& e) { events.push_back(e); }
+bool MusicPlaying() { return playing; }
 const char* MusicFilePath() { return modulePath.c_str(); }
 int MusicSampleRate() { return sampleRate; }
 

@@ -39,11 +39,6 @@ void GraphicsNotInitialized() {
 
 void EndLikeQuitItem() {
   if (GraphicsOpen()) CloseGraph();
-  bool playing = false;
-  for (const MusicEvent& e : MusicEvents()) {
-    if (e.kind == MusicEvent::Start) playing = true;
-    if (e.kind == MusicEvent::Stop) playing = false;
-  }
-  if (playing) MusicStop();
+  if (MusicPlaying()) MusicStop();
   Halt(0);
 }

@@ -1,7 +1,7 @@
 // Draws every glyph of the three faces at 1x and 3x, and sample texts in the
 // five styles over the background colour, into one PNG:
 //
-//   face_specimen <out.png>
+//   face_sheet <out.png>
 //
 // Each panel is drawn with the game's own text drawing onto the emulated
 // screen and copied from there into the picture, enlarged where asked.
@@ -98,7 +98,7 @@ void SampleTexts(Picture& picture, void (*draw)(const std::string&, int, int), i
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: face_specimen <out.png>\n");
+    std::fprintf(stderr, "usage: face_sheet <out.png>\n");
     return 2;
   }
   InitGraph();

@@ -26,6 +26,31 @@ build() { # build-dir extra-cmake-args...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The test command's tally: every suite adds what it passed and failed, and the
+# run ends with one line counting them all.
+passed=0
+failed=0
+tally() { # passed failed
+  passed=$((passed + $1))
+  failed=$((failed + $2))
+}
+# A CTest suite in a build directory: each test counts.
+ctest_suite() { # build-dir [env assignments...]
+  dir="$1"; shift
+  log="$dir/ctest-summary.log"
+  if (cd "$dir" && env "$@" ctest --output-on-failure -j "$jobs") >"$log" 2>&1; then :; fi
+  cat "$log"
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  if [ -z "$total" ]; then tally 0 1; return; fi  # the suite did not run at all
+  tally $((total - bad)) "$bad"
+}
+# One command that counts as one test.
+one_test() { # name command...
+  name="$1"; shift
+  if "$@"; then tally 1 0; else echo "FAILED: $name"; tally 0 1; fi
+}
+
 case "$mode" in
   play)
     build build
@@ -36,11 +61,13 @@ case "$mode" in
     ;;
   test)
     build build
-    (cd build && ctest --output-on-failure -j "$jobs")
+    ctest_suite build
     echo "== the tests again under the address and undefined-behaviour sanitizers"
     build build-sanitize -DDORVEX_SANITIZE=ON
-    (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
-    if [ -x tools/run_fuzz.sh ]; then tools/run_fuzz.sh; fi
+    ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
+    if [ -x tools/run_fuzz.sh ]; then one_test "fuzz: player register" tools/run_fuzz.sh; fi
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
     ;;
   *)
     echo "usage: ./setup.sh play [options] | ./setup.sh test" >&2

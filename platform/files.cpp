@@ -10,10 +10,12 @@
 #include <set>
 
 #include "platform/files_internal.h"
+#include "platform/host.h"
 #include "platform/program.h"
 
 namespace {
 std::set<std::string> unfinished;
+std::string installedDataDir;  // set by the host, else found beside the executable
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -73,7 +75,10 @@ int DosErrorFromErrno(int err) {
   }
 }
 
+void SetInstalledDataDir(const std::string& dir) { installedDataDir = dir; }
+
 std::string InstalledDataDir() {
+  if (!installedDataDir.empty()) return installedDataDir;
   const std::string exe = ExecutableDir();
   if (Exists(exe + "/data")) return exe + "/data";
   return exe + "/../share/dorvex";
@@ -184,6 +189,7 @@ void Close(DosFile& f) {
   if (writing) {
     if (std::rename(f.path.c_str(), f.finalPath.c_str()) != 0) Fail(f, DosErrorFromErrno(errno));
     unfinished.erase(f.path);
+    CurrentHost().FileSaved();
   }
 }
 

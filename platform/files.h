@@ -44,5 +44,10 @@ void Close(DosFile& f);
 // Errors of the host mapped to the numbers DOS would report.
 int DosErrorFromErrno(int err);
 
-// Directory of the installed data files (dorvex.tek, dorvex.log, dorvex.mod).
+// Directory of the installed data files (dorvex.tek, dorvex.log, dorvex.mod):
+// the one set by SetInstalledDataDir, else data/ beside the executable, else
+// <prefix>/share/dorvex.
 std::string InstalledDataDir();
+// Sets the installed data directory explicitly (hosts without /proc/self/exe,
+// such as the browser); an empty dir goes back to the default search.
+void SetInstalledDataDir(const std::string& dir);

@@ -19,6 +19,9 @@ class Host {
   virtual void ClockAdvanced(uint64_t nowMicros) { (void)nowMicros; }
   // Graphics opened or closed (the text screen shows while they are closed).
   virtual void DisplayModeChanged(bool graphics) { (void)graphics; }
+  // A save of the player register or the sound setting file has completed
+  // (the browser host writes its storage back then).
+  virtual void FileSaved() {}
   // Called once by Halt before the process ends.
   virtual void Shutdown(int exitCode) { (void)exitCode; }
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -124,5 +125,39 @@ TEST_F(Files, DataFilesAreFoundInTheCurrentDirectoryFirst) {
   EXPECT_EQ(ResolveFileName("dorvex.tek", FileHome::DataFile), "DORVEX.TEK");
   const std::string installed = ResolveFileName("no-such-data-file", FileHome::DataFile);
   EXPECT_EQ(installed, "no-such-data-file") << "a missing file keeps its name, so opening it fails with 2";
+}
+
+TEST_F(Files, AnExplicitDataDirectoryIsSearchedAndAnEmptyOneRestoresTheDefault) {
+  const std::string before = InstalledDataDir();
+  fs::create_directory("share");
+  WriteBytes("share/Dorvex.Mod", "m");
+  SetInstalledDataDir((dir_ / "share").string());
+  EXPECT_EQ(InstalledDataDir(), (dir_ / "share").string());
+  EXPECT_EQ(ResolveFileName("dorvex.mod", FileHome::DataFile), (dir_ / "share/Dorvex.Mod").string());
+  SetInstalledDataDir("");
+  EXPECT_EQ(InstalledDataDir(), before);
+}
+
+// Counts the saves the host is told of.
+class SaveCounter : public Host {
+ public:
+  void WaitForKey() override {}
+  void FileSaved() override { ++saves; }
+  int saves = 0;
+};
+
+TEST_F(Files, TheHostHearsOfEveryCompletedSaveAndOfNoRead) {
+  SaveCounter host;
+  SetHost(&host);
+  DosFile f;
+  CreateReplacing(f, "DORVEX.dat", 2, "test");
+  WriteRecord(f, "ab");
+  EXPECT_EQ(host.saves, 0) << "not before the file is in place";
+  Close(f);
+  EXPECT_EQ(host.saves, 1);
+  OpenRead(f, "dorvex.dat", 2, "test");
+  Close(f);
+  EXPECT_EQ(host.saves, 1);
+  SetHost(nullptr);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/changed_tiles.h"
 #include "platform/clock.h"
 #include "platform/costs.h"
 #include "platform/host.h"
@@ -41,8 +42,26 @@ bool OnScreen(int x, int y) { return x >= 0 && y >= 0 && x < ScreenWidth && y < 
 
 void Plot(int x, int y, int colour) {
   if (!OnScreen(x, y)) return;
-  frame[y * ScreenWidth + x] = uint8_t(colour & 15);
+  uint8_t& pixel = frame[y * ScreenWidth + x];
   MarkDirty(x, y, x, y);
+  if (pixel == uint8_t(colour & 15)) return;
+  pixel = uint8_t(colour & 15);
+  MarkTileOfPixel(x, y);
+}
+
+// One colour from x1 to x2 in row y, marking the tiles whose pixels it changes.
+void FillRow(int y, int x1, int x2, uint8_t colour) {
+  uint8_t* row = &frame[y * ScreenWidth];
+  for (int x = x1; x <= x2;) {
+    const int end = std::min(x2, (x / TileSize + 1) * TileSize - 1);
+    for (int i = x; i <= end; ++i)
+      if (row[i] != colour) {
+        MarkTileOfPixel(x, y);
+        break;
+      }
+    std::memset(row + x, colour, size_t(end - x + 1));
+    x = end + 1;
+  }
 }
 
 // Clips and fills a rectangle; returns the number of pixels written.
@@ -54,7 +73,7 @@ uint64_t Fill(int x1, int y1, int x2, int y2, int colour) {
   x2 = std::min(x2, ScreenWidth - 1);
   y2 = std::min(y2, ScreenHeight - 1);
   if (x1 > x2 || y1 > y2) return 0;
-  for (int y = y1; y <= y2; ++y) std::memset(&frame[y * ScreenWidth + x1], colour & 15, x2 - x1 + 1);
+  for (int y = y1; y <= y2; ++y) FillRow(y, x1, x2, uint8_t(colour & 15));
   MarkDirty(x1, y1, x2, y2);
   return uint64_t(x2 - x1 + 1) * (y2 - y1 + 1);
 }
@@ -85,7 +104,7 @@ uint64_t DrawLine(int x1, int y1, int x2, int y2) {
 void InitGraph() {
   if (TraceEnabled()) TraceEvent("InitGraph");
   open = true;
-  std::memset(frame, 0, sizeof frame);
+  for (int y = 0; y < ScreenHeight; ++y) FillRow(y, 0, ScreenWidth - 1, 0);
   MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
   drawColour = 15;
   fillColour = 15;
@@ -181,6 +200,7 @@ void PutImage(int x, int y, const void* block, int op) {
   for (int sy = y1; sy <= y2; ++sy) {
     const uint8_t* row = bytes + 4 + std::size_t(sy - y) * 4 * B;
     uint8_t* out = &frame[sy * ScreenWidth];
+    uint64_t changedTiles = 0;
     for (int byte = 0; byte < B; ++byte) {
       const uint64_t eight = spread[row[byte]] << 3 | spread[row[B + byte]] << 2 |
                              spread[row[2 * B + byte]] << 1 | spread[row[3 * B + byte]];
@@ -188,9 +208,13 @@ void PutImage(int x, int y, const void* block, int op) {
       std::memcpy(pixels, &eight, 8);
       for (int i = 0; i < 8; ++i) {
         const int px = byte * 8 + i, sx = x + px;
-        if (px < w && sx >= x1) out[sx] = pixels[i];
+        if (px < w && sx >= x1 && out[sx] != pixels[i]) {
+          out[sx] = pixels[i];
+          changedTiles |= uint64_t(1) << (sx / TileSize);
+        }
       }
     }
+    MarkTilesInRow(sy / TileSize, changedTiles);
   }
   if (x1 < x + w && y1 <= y2) MarkDirty(x1, y1, x + w - 1, y2);
   AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);

@@ -1,31 +1,20 @@
-// From the host's keys to the keystrokes a PC BIOS puts in its buffer
-// (character, scan code). Pure functions over SDL's key values, so the table
+// The window's keys in the names of the host-neutral key table
+// (platform/key_table.h): SDL's physical keys as KeyboardEvent.code names, its
+// layout's key values as KeyboardEvent.key values. Pure functions, so they
 // can be tested without a window.
 #pragma once
 #include <SDL_keyboard.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
-struct BiosKey {
-  uint8_t ch, scan;
-  bool operator==(const BiosKey&) const = default;
-};
+#include "platform/key_table.h"
 
-struct KeyDownResult {
-  enum Kind {
-    Unmapped,          // leave it to the text event that may follow (printable keys)
-    Keystroke,         // put `key` in the buffer; drop the text event that may follow
-    Dropped,           // a key the BIOS gives nothing for; drop its text too
-    ToggleFullscreen,  // a key of the window, never seen by the game
-  } kind;
-  BiosKey key{0, 0};
-};
+std::string_view CodeName(SDL_Scancode code);  // "" for a key the table has no name for
+std::string KeyName(SDL_Keycode sym);          // its character, else the name of its key
+KeyModifiers ModifiersOf(uint16_t mod);        // SDL's modifier state, Num Lock included
 
 // A key press or a repeat of it: the key as the layout names it, the physical
-// key (for the keypad) and the modifiers in force, Num Lock included.
-KeyDownResult MapKeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod);
-
-// The characters a text event types: printable ASCII only, as (character, 0).
-std::vector<BiosKey> MapTextInput(const std::string& utf8);
+// key (for the keypad) and the modifiers in force. A key that types leaves
+// its keystroke to the text event that follows.
+KeyAction MapKeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t mod);

@@ -1,13 +1,15 @@
 // The window: the emulated screen (or the text screen) at a whole scale,
-// centred and letterboxed, drawn straight into the window surface. Only what
-// changed since the last frame is converted and pushed, because X servers
-// without a GPU (Xvfb) copy every pushed pixel in software.
+// centred and letterboxed, drawn straight into the window surface. Only the
+// tiles that changed are converted and pushed, because X servers without a
+// GPU (Xvfb) copy every pushed pixel in software.
 #pragma once
 #include <SDL.h>
 
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/frame_composer.h"
 
 class SdlDisplay {
  public:
@@ -18,9 +20,13 @@ class SdlDisplay {
   void Close();
   void ToggleFullscreen();
   void WindowChanged() { repaintAll_ = true; }
+  // A minimised or hidden window is not drawn; shown again, it is drawn whole.
+  void SetVisible(bool visible);
 
-  // Shows the graphics screen or the text screen as they are now.
-  void Present(bool graphics);
+  // Shows what changed on the screen since the last call.
+  void Present();
+  // Whether Present would show something new.
+  bool Pending() const { return visible_ && (repaintAll_ || !composer_ || composer_->Pending()); }
   bool WriteWindowPng(const std::string& file);
 
  private:
@@ -29,19 +35,13 @@ class SdlDisplay {
     bool operator==(const Layout&) const = default;
   };
   bool Prepare();
-  void RenderTextScreen();
-  void PushChanged(const uint8_t* source, int x1, int y1, int x2, int y2);
-  void Convert(const uint8_t* source, int x1, int y1, int x2, int y2);
+  void Push(const TileMap& tiles);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<FrameComposer> composer_;
   Layout layout_;
   bool repaintAll_ = true;
-  bool showingGraphics_ = false;
-  uint64_t dacGeneration_ = 0;
-  uint64_t consoleGeneration_ = ~uint64_t(0);
-  uint32_t palette_[16] = {};
-  std::vector<uint8_t> shown_;       // the colour numbers the window shows
-  std::vector<uint8_t> textScreen_;  // the text screen as colour numbers
+  bool visible_ = true;
   std::vector<SDL_Rect> rects_;
 };

@@ -1,8 +1,9 @@
 // The SDL host: a window that shows the emulated screen, the keyboard as BIOS
 // keystrokes, the speaker and the music on the audio device. The emulated
-// clock is kept in step with real time: whenever it crosses a frame (60 Hz)
-// the host handles events, queues the sound, shows what changed and, when the
-// clock has run ahead of real time, sleeps until real time has caught up.
+// clock is kept in step with real time by the pacer: at the end of every
+// slice of emulated time the host shows what changed (at most once a display
+// frame), queues the sound, and when the emulation has caught up with real
+// time waits for the next frame or the next event, whichever comes first.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
+#include "platform/real_time_pacer.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
@@ -25,9 +27,6 @@
 
 namespace {
 constexpr uint64_t FrameMicros = RetracePeriodMicros;
-// Further behind real time than this (a slow machine, a stopped process) the
-// clock is not rushed to catch up; real time is taken as the new start.
-constexpr uint64_t MaxLagMicros = 100000;
 
 volatile std::sig_atomic_t quitSignal = 0;
 void OnSignal(int) { quitSignal = 1; }
@@ -40,9 +39,10 @@ class SdlHost : public Host {
   std::string windowShotPath;  // DORVEX_SDL_SCREENSHOT
 
   void Start() {
-    startCounter_ = SDL_GetPerformanceCounter();
     frequency_ = SDL_GetPerformanceFrequency();
-    display.Present(false);
+    startCounter_ = SDL_GetPerformanceCounter();
+    pacer_.Start(HostMicros());
+    display.Present();
   }
 
   void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
@@ -56,10 +56,8 @@ class SdlHost : public Host {
   }
 
   void ClockAdvanced(uint64_t now) override {
-    if (now >= nextFrame_ || quitSignal) Frame(now);
+    if (pacer_.SliceEnded(now) || quitSignal) EndSlice(now);
   }
-
-  void DisplayModeChanged(bool graphics) override { graphics_ = graphics; }
 
   void Shutdown(int) override {
     if (!windowShotPath.empty() && !shotTaken_) TakeWindowShot();
@@ -75,33 +73,34 @@ class SdlHost : public Host {
   }
 
  private:
-  uint64_t RealMicros() const {
-    const int64_t elapsed = int64_t((SDL_GetPerformanceCounter() - startCounter_) * 1000000 / frequency_);
-    return uint64_t(std::max<int64_t>(0, elapsed - realOffset_));
+  uint64_t HostMicros() const {
+    const uint64_t ticks = SDL_GetPerformanceCounter() - startCounter_;
+    return ticks / frequency_ * 1000000 + ticks % frequency_ * 1000000 / frequency_;
   }
 
-  void Frame(uint64_t now) {
-    nextFrame_ = (now / FrameMicros + 1) * FrameMicros;
-    PumpEvents();
-    display.Present(graphics_);
-    // Ahead of real time: sleep until it catches up, a frame at a time, with
-    // the sound queued as real time goes on (a long Delay is heard whole).
+  void EndSlice(uint64_t now) {
+    pacer_.EndSlice(now, HostMicros());
+    bool keyCame = false;
+    if (HostMicros() >= nextPump_) PumpEvents(keyCame);  // a machine that cannot keep up still hears keys
     for (;;) {
-      const uint64_t real = RealMicros();
-      FollowSoundCard(real);
-      audio.Produce(std::min(now, real + FrameMicros));
-      if (real + 1000 > now) {
-        if (real > now + MaxLagMicros) realOffset_ += int64_t(real - now);
-        break;
-      }
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, int(std::min(now - real, FrameMicros) / 1000))) {
-        Handle(e);
-        display.Present(graphics_);  // an uncovered or resized window is drawn again at once
-      }
-      if (QuitWanted()) break;
+      const uint64_t host = HostMicros();
+      KeepUp(now, host);
+      const uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      if (wait == 0 || QuitWanted()) break;
+      WaitForEvent(int((wait + 999) / 1000), keyCame);
     }
     if (QuitWanted()) Quit();
+  }
+
+  // The sound queued up to where real time is, and the window shown if it changed.
+  void KeepUp(uint64_t now, uint64_t host) {
+    const uint64_t real = pacer_.Real(host);
+    FollowSoundCard(real);
+    audio.Produce(std::min(now, real + FrameMicros));
+    if (display.Pending() && pacer_.MayPresent(now, host)) {
+      display.Present();
+      pacer_.Presented(host);
+    }
   }
 
   // A sixteenth of the queue's error each frame of real time: the clock
@@ -109,7 +108,7 @@ class SdlHost : public Host {
   void FollowSoundCard(uint64_t real) {
     if (real < nextCorrection_) return;
     nextCorrection_ = real + FrameMicros;
-    realOffset_ += audio.QueueErrorMicros() / 16;
+    pacer_.Shift(audio.QueueErrorMicros() / 16);
   }
 
   bool QuitWanted() const { return quitSignal || windowClosed_; }
@@ -120,50 +119,70 @@ class SdlHost : public Host {
     EndLikeQuitItem();
   }
 
-  void PumpEvents() {
+  // One wait for the next event or the timeout, then every event that came.
+  void WaitForEvent(int timeoutMs, bool& keyCame) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    if (SDL_WaitEventTimeout(&e, timeoutMs)) {
+      Handle(e, keyCame);
+      PumpEvents(keyCame);
+    }
+    nextPump_ = HostMicros() + FrameMicros;
   }
 
-  void Handle(const SDL_Event& e) {
+  void PumpEvents(bool& keyCame) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e, keyCame);
+    nextPump_ = HostMicros() + FrameMicros;
+  }
+
+  void Handle(const SDL_Event& e, bool& keyCame) {
     switch (e.type) {
       case SDL_QUIT: windowClosed_ = true; break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
-          display.WindowChanged();
-        break;
-      case SDL_KEYDOWN: KeyDown(e.key.keysym); break;
+      case SDL_WINDOWEVENT: WindowEvent(e.window.event); break;
+      case SDL_KEYDOWN: keyCame = KeyDown(e.key.keysym) || keyCame; break;
       case SDL_TEXTINPUT:
         if (swallowText_) {
           swallowText_ = false;
           break;
         }
-        for (const BiosKey& k : MapTextInput(e.text.text)) PushKeystroke(k.ch, k.scan);
+        for (const BiosKey& k : MapTypedText(e.text.text)) keyCame = PushKeystroke(k.ch, k.scan) || keyCame;
         break;
+      default: break;
+    }
+  }
+
+  void WindowEvent(uint8_t event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+      case SDL_WINDOWEVENT_EXPOSED: display.WindowChanged(); break;
+      case SDL_WINDOWEVENT_HIDDEN:
+      case SDL_WINDOWEVENT_MINIMIZED: display.SetVisible(false); break;
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED: display.SetVisible(true); break;
       default: break;
     }
   }
 
   // The text event that follows a key press is dropped when the press itself
   // gave the keystroke (Alt+N, a keypad digit) or belongs to the window.
-  void KeyDown(const SDL_Keysym& k) {
-    KeyDownResult r = MapKeyDown(k.sym, k.scancode, k.mod);
-    swallowText_ = r.kind != KeyDownResult::Unmapped;
-    if (r.kind == KeyDownResult::Keystroke) PushKeystroke(r.key.ch, r.key.scan);
-    if (r.kind == KeyDownResult::ToggleFullscreen) display.ToggleFullscreen();
+  // True when a keystroke went into the buffer.
+  bool KeyDown(const SDL_Keysym& k) {
+    const KeyAction a = MapKeyDown(k.sym, k.scancode, k.mod);
+    swallowText_ = a.kind != KeyAction::Typed;
+    if (a.kind == KeyAction::ToggleFullscreen) display.ToggleFullscreen();
+    return a.kind == KeyAction::Keystroke && PushKeystroke(a.key.ch, a.key.scan);
   }
 
   void TakeWindowShot() {
-    display.Present(graphics_);
+    display.Present();
     if (!display.WriteWindowPng(windowShotPath))
       std::fprintf(stderr, "cannot write window screenshot %s\n", windowShotPath.c_str());
   }
 
+  RealTimePacer pacer_;
   uint64_t startCounter_ = 0, frequency_ = 1;
-  int64_t realOffset_ = 0;
-  uint64_t nextCorrection_ = 0;  // real time not counted: lags given up on, the sound card's drift
-  uint64_t nextFrame_ = FrameMicros;
-  bool graphics_ = false;
+  uint64_t nextCorrection_ = 0;  // real time of the next look at the sound card's pace
+  uint64_t nextPump_ = 0;        // host time by which events are read even without a wait
   bool swallowText_ = false;
   bool windowClosed_ = false;
   bool quitting_ = false;

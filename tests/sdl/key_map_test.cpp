@@ -1,4 +1,4 @@
-// The window host's keys as BIOS keystrokes.
+// The window host's keys as BIOS keystrokes, through the names of the key table.
 #include <gtest/gtest.h>
 
 #include "platform/sdl/key_map.h"
@@ -9,14 +9,14 @@ struct Case {
   SDL_Keycode sym;
   SDL_Scancode code;
   uint16_t mod;
-  KeyDownResult::Kind kind;
+  KeyAction::Kind kind;
   BiosKey key;
 };
 
-constexpr auto K = KeyDownResult::Keystroke;
-constexpr auto T = KeyDownResult::Unmapped;  // typed through the text event
-constexpr auto D = KeyDownResult::Dropped;
-constexpr auto F = KeyDownResult::ToggleFullscreen;
+constexpr auto K = KeyAction::Keystroke;
+constexpr auto T = KeyAction::Typed;  // typed through the text event
+constexpr auto D = KeyAction::Dropped;
+constexpr auto F = KeyAction::ToggleFullscreen;
 
 const Case Cases[] = {
     {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, K, {13, 28}},
@@ -68,7 +68,7 @@ const Case Cases[] = {
 
 TEST(KeyMap, KeysBecomeBiosKeystrokes) {
   for (const Case& c : Cases) {
-    KeyDownResult r = MapKeyDown(c.sym, c.code, c.mod);
+    KeyAction r = MapKeyDown(c.sym, c.code, c.mod);
     EXPECT_EQ(r.kind, c.kind) << c.what;
     if (c.kind == K) {
       EXPECT_EQ(r.key.ch, c.key.ch) << c.what;
@@ -92,8 +92,8 @@ TEST(KeyMap, KeypadGivesDigitsWithNumLockAndMovesWithout) {
   };
   for (const Pad& p : pads) {
     const SDL_Keycode sym = p.sym;
-    KeyDownResult on = MapKeyDown(sym, p.code, KMOD_NUM);
-    KeyDownResult off = MapKeyDown(sym, p.code, KMOD_NONE);
+    KeyAction on = MapKeyDown(sym, p.code, KMOD_NUM);
+    KeyAction off = MapKeyDown(sym, p.code, KMOD_NONE);
     ASSERT_EQ(on.kind, K) << int(p.code);
     ASSERT_EQ(off.kind, K) << int(p.code);
     EXPECT_EQ(on.key, p.on) << "Num Lock on, keypad " << int(p.code);
@@ -110,11 +110,4 @@ TEST(KeyMap, KeypadGivesDigitsWithNumLockAndMovesWithout) {
       << "Ctrl+keypad Home";
 }
 
-TEST(KeyMap, TextEventsTypePrintableAscii) {
-  EXPECT_EQ(MapTextInput("a"), (std::vector<BiosKey>{{'a', 0}}));
-  EXPECT_EQ(MapTextInput("Z'-"), (std::vector<BiosKey>{{'Z', 0}, {'\'', 0}, {'-', 0}}));
-  EXPECT_EQ(MapTextInput(" "), (std::vector<BiosKey>{{' ', 0}}));
-  EXPECT_TRUE(MapTextInput("\xC3\xA9").empty()) << "e acute has no key in the game";
-  EXPECT_EQ(MapTextInput("x\xE2\x82\xAC" "y"), (std::vector<BiosKey>{{'x', 0}, {'y', 0}}));
-}
 }  // namespace

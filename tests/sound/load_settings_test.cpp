@@ -17,6 +17,8 @@ struct FileCase {
   int16_t state;
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
+
 class SettingsFileTest : public ScratchDirTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(SettingsFileTest, SecondLineExactlyOnMeansMusic) {

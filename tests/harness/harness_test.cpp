@@ -85,9 +85,14 @@ TEST_F(Harness, TheSameSeedAndScriptGiveTheSameTraceAndScreen) {
 
 TEST_F(Harness, SigtermEndsTheRunAsTheQuitItemDoes) {
   Script("wait:100000000");
+  // The signal is sent as soon as the game catches it (SIGTERM is bit 15 of
+  // the caught-signals mask the kernel shows), not after a guessed pause.
   const std::string command = "cd '" + dir_.string() +
                               "' && (env DORVEX_HEADLESS=1 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt '" DORVEX_BINARY
-                              "' > out.txt 2> err.txt & pid=$!; sleep 1; kill -TERM $pid; wait $pid)";
+                              "' > out.txt 2> err.txt & pid=$!; i=0;"
+                              " while c=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status);"
+                              "   [ $(( 0x${c:-0} & 0x4000 )) -eq 0 ] && [ $i -lt 2000 ]; do sleep 0.005; i=$((i+1)); done;"
+                              " kill -TERM $pid; wait $pid)";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

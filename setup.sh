@@ -1,25 +1,40 @@
 #!/bin/sh
 # DORVEX set-up on Debian 12: installs what is missing, builds, then plays or tests.
-#   ./setup.sh play [game options]   build and start the game
-#   ./setup.sh test                  build and run the whole test suite (also under sanitizers)
+#   ./setup.sh play [game options]   build the game alone (build-play/) and start it
+#   ./setup.sh test                  build and run the whole test suite (build/, also under sanitizers)
 set -eu
 cd "$(dirname "$0")"
 mode="${1:-play}"
 [ $# -gt 0 ] && shift
 
-packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev libgtest-dev libbenchmark-dev clang"
-missing=""
-for p in $packages; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  echo "Installing:$missing"
-  if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing
-fi
+# What the game needs to build and run; the test command needs the rest as well.
+play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
+packages="$play_packages libgtest-dev libbenchmark-dev clang"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+# Another apt (a desktop's automatic updates, often just after boot) may hold
+# the package locks: installs wait for dpkg's lock, the list update is retried.
+apt_update() {
+  for try in 1 2 3 4 5 6; do
+    $sudo apt-get update -qq && return 0
+    echo "apt-get update failed (another apt may hold its lock): trying again in 20 s ($try of 6)" >&2
+    sleep 20
+  done
+  $sudo apt-get update -qq
+}
+install_missing() { # packages...
+  missing=""
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+  done
+  [ -n "$missing" ] || return 0
+  echo "Installing:$missing"
+  apt_update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 $missing
+}
+
 build() { # build-dir extra-cmake-args...
   dir="$1"; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
@@ -53,13 +68,17 @@ one_test() { # name command...
 
 case "$mode" in
   play)
-    build build
+    install_missing $play_packages
+    # The game and the tools that make its data files, nothing else.
+    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    cmake --build build-play -j "$jobs" --target dorvex dorvex_data
     home="${XDG_DATA_HOME:-$HOME/.local/share}/dorvex"
     mkdir -p "$home"
     cd "$home"
-    exec "$OLDPWD/build/dorvex" "$@"
+    exec "$OLDPWD/build-play/dorvex" "$@"
     ;;
   test)
+    install_missing $packages
     build build
     ctest_suite build
     echo "== the tests again under the address and undefined-behaviour sanitizers"

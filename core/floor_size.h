@@ -8,7 +8,10 @@
 
 constexpr int MinBoardSize = 4;
 
-inline int FloorSize() {
-  if (BoardSize < MinBoardSize) return MinBoardSize;
-  return BoardSize < MaxBoardSize ? BoardSize : MaxBoardSize;
+// The floor a board size (or a stored level) is played on.
+inline int FloorSizeFor(int size) {
+  if (size < MinBoardSize) return MinBoardSize;
+  return size < MaxBoardSize ? size : MaxBoardSize;
 }
+
+inline int FloorSize() { return FloorSizeFor(BoardSize); }

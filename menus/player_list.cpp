@@ -2,6 +2,7 @@
 // in a side panel that puts back what it covered.
 #include <string>
 
+#include "core/floor_size.h"
 #include "core/key_input.h"
 #include "core/state.h"
 #include "graphics/panels.h"
@@ -32,7 +33,7 @@ int DrawListPage(int shown) {
     const PlayerRecord& record = PlayerTable[++shown];
     const int y = 45 + 10 * r;
     DrawSmallText(PlayerName(record), 445, y);
-    DrawNumber(int16_t(record.Level - 3), 555, y);  // 16-bit: a damaged record shows as it wraps
+    DrawNumber(FloorSizeFor(record.Level) - 3, 555, y);  // a damaged level as the floor it plays
     DrawNumber(record.HiScore, 575, y);
     DrawNumber(record.GamesPlayed, 595, y);
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/floor_size.h"
 #include "core/key_input.h"
 #include "core/state.h"
 #include "graphics/palette.h"
@@ -85,7 +86,7 @@ void RefuseNewName() {
 
 void ShowStartLevel() {
   DrawPanel(80, 360, 560, 420);
-  NumberText = std::to_string(int16_t(BoardSize - 3));  // 16-bit, as the record holds it
+  NumberText = std::to_string(BoardSize - 3);
   DrawLargeText("You start at level:  " + NumberText, 120, 370);
   DrawMediumText("Press a key...", 260, 420);
 }
@@ -118,7 +119,8 @@ bool AskForPlayer() {
 void SelectPlayer() {
   while (!AskForPlayer()) {
   }
-  BoardSize = FixedBoard ? 10 : PlayerTable[CurrentPlayer].Level;
+  // The floor that will be played: a damaged record's level is held to 4..25.
+  BoardSize = FixedBoard ? 10 : int16_t(FloorSizeFor(PlayerTable[CurrentPlayer].Level));
   ShowStartLevel();
   WaitKey();
   SavePlayers();

@@ -89,16 +89,21 @@ TEST_F(NameEntry, NoStartsAgainWithThePlaceholderAndSavesNothing) {
   EXPECT_EQ(PlayerCount, 0);
 }
 
-TEST_F(NameEntry, TheStartLevelNoticeShowsTheLevel) {
+TEST_F(NameEntry, TheStartLevelNoticeShowsTheLevelThatWillBePlayed) {
   struct LevelCase {
-    int16_t stored;
+    int16_t stored, board;
     const char* shown;
   };
-  // A damaged record's level is shown as its 16-bit difference wraps.
-  for (const LevelCase& c : {LevelCase{9, "6"}, LevelCase{-32768, "32765"}}) {
+  // A damaged record's level is played on the nearest floor there is, 4 to 25,
+  // and the notice says so; the record itself is not touched.
+  for (const LevelCase& c : {LevelCase{9, 9, "6"}, LevelCase{4, 4, "1"}, LevelCase{25, 25, "22"},
+                             LevelCase{3, 4, "1"}, LevelCase{-32768, 4, "1"}, LevelCase{30, 25, "22"},
+                             LevelCase{32767, 25, "22"}}) {
     PlayerCount = 0;
     AddRecord("Ann", 5, c.stored, 11);
     ASSERT_FALSE(Run("A n n Enter", SelectPlayer));
+    EXPECT_EQ(BoardSize, c.board) << c.stored;
+    EXPECT_EQ(PlayerTable[1].Level, c.stored);
     const std::vector<uint8_t> shown = Region(Screen(), 80, 360, 560, 445);
     // The same notice drawn by hand on a clean screen.
     DrawScreenFrame();

@@ -119,19 +119,24 @@ std::vector<bool> Written(const std::vector<uint8_t>& screen, int x1, int y1, in
   return shape;
 }
 
-TEST_F(PlayerList, ADamagedLevelIsShownAsItsSixteenBitDifference) {
+TEST_F(PlayerList, ADamagedLevelIsShownAsTheLevelItIsPlayedAt) {
   AddRecord("Ann", 1, -32768, 2);
-  ASSERT_TRUE(Run("shot:row.dump x", ShowPlayerList));
-  const std::vector<bool> shown = Written(DumpPixels("row.dump"), 440, 55, 620, 64);
-  // The heads and the row drawn by hand: the level -32768 - 3 taken in 16 bits.
+  AddRecord("Bob", 3, 30, 4);
+  ASSERT_TRUE(Run("shot:rows.dump x", ShowPlayerList));
+  const std::vector<bool> shown = Written(DumpPixels("rows.dump"), 440, 55, 620, 74);
+  // The heads and the rows drawn by hand: floors of 4 and 25, levels 1 and 22.
   DrawPanel(430, 10, 629, 399);
   DrawSmallText("lev", 550, 45);
   DrawSmallText("hi", 575, 45);
   DrawSmallText("gam", 590, 45);
   DrawSmallText(Padded("Ann"), 445, 55);
-  DrawSmallText("32765", 555, 55);
+  DrawSmallText("1", 555, 55);
   DrawSmallText("2", 575, 55);
   DrawSmallText("1", 595, 55);
-  EXPECT_EQ(Written(Screen(), 440, 55, 620, 64), shown);
+  DrawSmallText(Padded("Bob"), 445, 65);
+  DrawSmallText("22", 555, 65);
+  DrawSmallText("4", 575, 65);
+  DrawSmallText("3", 595, 65);
+  EXPECT_EQ(Written(Screen(), 440, 55, 620, 74), shown);
 }
 }  // namespace

@@ -89,6 +89,18 @@ TEST_F(Scenario, OtherPlayerThenStartPlaysAtThatPlayersLevel) {
   EXPECT_EQ(PlayerFile(), Record("Ann", 0, 4, 0) + Record("Bob", 4, 9, 5));
 }
 
+// A damaged level is played on the nearest floor there is, and the game's
+// result is stored for the floor played.
+TEST_F(Scenario, ADamagedLevelIsPlayedAndStoredAsTheFloorOnScreen) {
+  SoundOff();
+  Write("dorvex.dat", Record("Ann", 2, 3, 7) + Record("Bob", 1, 30, 5));
+  ASSERT_EQ(Play("Space A n n Enter x 1 Esc y x 2 B o b Enter x 1 Esc y x 5", "e"), 0)
+      << Read("err.txt");
+  // Ann: level 3 is played as 4 x 4 and stored as 4 with a fresh hiscore.
+  // Bob: level 30 is played as 25 x 25; the record keeps its higher level.
+  EXPECT_EQ(PlayerFile(), Record("Ann", 3, 4, 0) + Record("Bob", 2, 30, 5));
+}
+
 TEST_F(Scenario, FixedBoardPlaysEveryGameOnTenByTen) {
   SoundOff();
   ASSERT_EQ(Play("Space A n n Enter y x 1 shot:game.dump Esc y x 5", "h e"), 0) << Read("err.txt");

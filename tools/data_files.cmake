@@ -4,7 +4,7 @@
 add_executable(make_pictures make_pictures.cpp art_mascot.cpp art_title.cpp)
 target_link_libraries(make_pictures PRIVATE dorvex_machine)
 add_executable(make_music make_music.cpp mod_file.cpp music_instruments.cpp music_score.cpp)
-add_executable(make_icon make_icon.cpp picture_file.cpp)
+add_executable(make_icon make_icon.cpp icon_image.cpp picture_file.cpp)
 target_link_libraries(make_icon PRIVATE dorvex_machine)
 
 # Preview tools: PNG sheets of the pictures and WAV renderings of the music.
@@ -28,7 +28,24 @@ add_custom_command(OUTPUT ${DORVEX_ICON}
   COMMAND make_icon ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_ICON}
   DEPENDS make_icon ${DORVEX_DATA_OUT}/dorvex.tek
   COMMENT "Making the desktop icon")
-add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICON})
+# The web page's icons, at the sizes browsers and launchers ask for: the favicon,
+# the home-screen icon of tablets and phones, the manifest's two sizes and their
+# maskable forms. The web build copies the folder into the site.
+set(DORVEX_WEB_ICONS_DIR ${CMAKE_BINARY_DIR}/web-icons)
+set(DORVEX_WEB_ICONS "32" "180" "192" "512" "192 maskable" "512 maskable")
+set(DORVEX_WEB_ICON_FILES)
+foreach(icon IN LISTS DORVEX_WEB_ICONS)
+  separate_arguments(args UNIX_COMMAND "${icon}")
+  string(REPLACE " " "-" name "${icon}")
+  set(file ${DORVEX_WEB_ICONS_DIR}/icon-${name}.png)
+  add_custom_command(OUTPUT ${file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DORVEX_WEB_ICONS_DIR}
+    COMMAND make_icon ${DORVEX_DATA_OUT}/dorvex.tek ${file} ${args}
+    DEPENDS make_icon ${DORVEX_DATA_OUT}/dorvex.tek
+    COMMENT "Making the web icon ${name}")
+  list(APPEND DORVEX_WEB_ICON_FILES ${file})
+endforeach()
+add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICON} ${DORVEX_WEB_ICON_FILES})
 
 # Installed: the data beside the game's share directory, the desktop entry with
 # its icon, and the launcher the entry runs.

@@ -162,10 +162,6 @@ class TextFieldTest(unittest.TestCase):
     def sent(self):
         return [tuple(k) for k in self.driver.execute_script("return window.sent.splice(0);")]
 
-    def page_keys(self):
-        # Shift alone is no keystroke; the page's handler sees it and sends nothing.
-        return [k for k in self.driver.execute_script("return window.pageKeys") if k != "Shift"]
-
     def test_the_keyboard_button_brings_up_a_focused_field_without_corrections(self):
         self.assertTrue(self.field.is_displayed())
         self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "keypad-text")
@@ -187,7 +183,6 @@ class TextFieldTest(unittest.TestCase):
             ("Digit9", "9", {}), ("Quote", "'", {"shift": False}), ("Minus", "-", {"shift": False}),
             ("Backspace", "Backspace", {}), ("Enter", "Enter", {})])
         self.assertEqual(self.field.get_attribute("value"), "")
-        self.assertEqual(self.driver.execute_script("return window.pageKeys.length"), 0)
 
     def test_a_composition_is_sent_as_it_changes(self):
         cdp = self.driver.execute_cdp_cmd
@@ -202,13 +197,15 @@ class TextFieldTest(unittest.TestCase):
         self.assertEqual(self.sent(), [("KeyE", "e", {})])
 
     def test_a_hardware_keyboard_in_the_field_counts_each_key_once(self):
-        self.field.send_keys("Zo" + Keys.BACKSPACE + Keys.ENTER)
+        self.field.send_keys("Zo" + Keys.BACKSPACE + Keys.ENTER + Keys.ESCAPE + Keys.ARROW_UP + Keys.F1)
+        self.field.send_keys(Keys.CONTROL + "l")
         self.assertEqual(self.sent(), [
-            ("KeyZ", "Z", {"shift": True}), ("KeyO", "o", {}), ("Backspace", "Backspace", {}), ("Enter", "Enter", {})])
-        self.assertEqual(self.page_keys(), [])
-        self.field.send_keys(Keys.ESCAPE)  # not a text key: the page's own handler takes it
-        self.assertEqual(self.page_keys(), ["Escape"])
-        self.assertEqual(self.sent(), [])
+            ("KeyZ", "Z", {"shift": True}), ("KeyO", "o", {}), ("Backspace", "Backspace", {}), ("Enter", "Enter", {}),
+            *[(code, code, {"shift": False, "ctrl": False, "alt": False, "numLock": False})
+              for code in ("Escape", "ArrowUp", "F1")],
+            ("KeyL", "l", {"shift": False, "ctrl": True, "alt": False, "numLock": False})])
+        self.assertEqual(self.driver.execute_script("return window.pageKeys"), [])
+        self.assertEqual(self.field.get_attribute("value"), "")
 
     def test_pad_buttons_keep_the_on_screen_keyboard_up(self):
         enter = [b for b in self.driver.find_elements(By.CSS_SELECTOR, "#pad-slot .keypad-key") if b.text == "Enter"][0]

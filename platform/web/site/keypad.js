@@ -65,6 +65,8 @@ const DorvexKeypad = (() => {
     return { code: "", key: ch, mods: {} };  // not on the PC's keyboard: the key table drops it
   }
 
+  const MODIFIERS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "OS"]);
+
   function modifiersOf(k) {
     return k.ctrl ? { ctrl: true } : {};
   }
@@ -148,22 +150,22 @@ const DorvexKeypad = (() => {
       field.value = "";
       sent = "";
     });
-    // A hardware keyboard typing into the field: Enter and Backspace are taken
-    // here (a field of one line has no line break to insert, and an empty one
-    // nothing to delete); characters arrive as text above; every key handled
-    // here stays away from the page's own key handler, so it counts once.
+    // A hardware keyboard typing into the field: characters arrive as text
+    // above; Enter and Backspace are taken here (a field of one line has no
+    // line break to insert, and an empty one nothing to delete); every other
+    // key goes to the game as it would outside the field (the page's own key
+    // handler leaves keys typed into a field alone).
     field.addEventListener("keydown", (event) => {
-      if (event.isComposing || event.keyCode === 229) return;
+      if (event.isComposing || event.keyCode === 229 || MODIFIERS.has(event.key)) return;
       if (event.key === "Enter" || event.key === "Backspace") {
         event.preventDefault();
-        event.stopPropagation();
         (event.key === "Enter" ? enter : backspace)();
-      } else if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) {
-        event.stopPropagation();
+        return;
       }
-    });
-    field.addEventListener("keyup", (event) => {
-      if (event.key === "Enter" || event.key === "Backspace" || event.key.length === 1) event.stopPropagation();
+      if (event.key.length === 1 && !event.ctrlKey && !event.altKey && !event.metaKey) return;
+      const numLock = event.getModifierState ? event.getModifierState("NumLock") : true;
+      if (send(event.code, event.key, { shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey, numLock }))
+        event.preventDefault();
     });
   }
 

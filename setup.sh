@@ -10,6 +10,7 @@ mode="${1:-play}"
 # What the game needs to build and run; the test command needs the rest as well.
 play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
+packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -85,6 +86,7 @@ case "$mode" in
     build build-sanitize -DDORVEX_SANITIZE=ON
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
     if [ -x tools/run_fuzz.sh ]; then one_test "fuzz: player register" tools/run_fuzz.sh; fi
+    one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
     ;;

@@ -1,0 +1,91 @@
+"""A game played on the touch keypad reads the same keys as the same game
+typed on a keyboard: the title, the sound question, a name typed through the
+keypad's text field (with a Backspace and Enter), the menu, moves in all eight
+directions, F2, F1, Esc and y, the colours, the player list, and the quit item."""
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+import game_keys  # noqa: E402
+import touch_input  # noqa: E402
+import webpage  # noqa: E402
+
+SCRIPT = "Esc 0 A n x Backspace n Enter y Enter 1 Right Down Home PgDn Left End Up PgUp F2 F1 Esc Esc y Enter F3 Ctrl-L Esc 5"
+
+# The same game as keypad buttons ("text:..." through the text field, "field:..."
+# an input event of the on-screen keyboard) and as typed keys.
+ON_THE_PAD = ["Esc", "0", "abc", "text:A", "text:n", "text:x", "field:deleteContentBackward", "text:n",
+              "field:insertLineBreak", "y", "Enter", "1", "→", "↓", "↖", "↘", "←", "↙", "↑", "↗", "sound", "help",
+              "Esc", "Esc", "y", "Enter", "colours", "players", "Esc", "5"]
+TYPED = [Keys.ESCAPE, "0", Keys.SHIFT + "a" + Keys.NULL, "n", "x", Keys.BACKSPACE, "n", Keys.ENTER, "y", Keys.ENTER,
+         "1", Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.HOME, Keys.PAGE_DOWN, Keys.ARROW_LEFT, Keys.END, Keys.ARROW_UP,
+         Keys.PAGE_UP, Keys.F2, Keys.F1, Keys.ESCAPE, Keys.ESCAPE, "y", Keys.ENTER, Keys.F3,
+         Keys.CONTROL + "l" + Keys.NULL, Keys.ESCAPE, "5"]
+
+
+def pad_button(driver, label):
+    for b in driver.find_elements(By.CSS_SELECTOR, "#keypad .keypad-key"):
+        if b.text == label:
+            return b
+    raise AssertionError(f"no keypad button {label!r}")
+
+
+def use_pad(driver, step):
+    if step.startswith("text:"):  # what an on-screen keyboard inserts, without key events
+        driver.execute_cdp_cmd("Input.insertText", {"text": step[5:]})
+    elif step.startswith("field:"):
+        driver.execute_script(
+            "document.getElementById('keypad-text').dispatchEvent("
+            "new InputEvent('beforeinput', {inputType: arguments[0], cancelable: true, bubbles: true}))", step[6:])
+    else:
+        touch_input.tap(driver, pad_button(driver, step))
+
+
+class TouchGameTest(unittest.TestCase):
+    def play(self, touch, steps, give):
+        driver = webpage.browser(width=1024, height=768)
+        try:
+            if touch:
+                touch_input.enable_touch(driver)
+            driver.get(self.site.url(seed=1, args="e", trace=1))
+            webpage.wait_state(driver, "running")
+            self.assertEqual(driver.find_element(By.ID, "pad-slot").is_displayed(), touch)
+            for step in steps:
+                give(driver, step)
+                if step != "abc":
+                    game_keys.wait_still(driver)
+            webpage.wait_state(driver, "ended", timeout=20)
+            self.assertEqual(driver.execute_script("return dorvex.exitCode"), 0)
+            register = webpage.read_file(driver, "dorvex.dat")
+            return game_keys.read_keys(driver), register
+        finally:
+            driver.quit()
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = webpage.Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def test_the_keypad_and_the_keyboard_give_the_game_the_same_keys(self):
+        code, files = webpage.run_native(SCRIPT + "\n", 1, args=("e",), env={"DORVEX_TRACE": "trace.txt"})
+        self.assertEqual(code, 0)
+        native = [int(l.split()[2]) for l in files["trace.txt"].decode().splitlines() if l.split()[1] == "ReadKey"]
+
+        typed, typed_register = self.play(False, TYPED, lambda d, k: ActionChains(d).send_keys(k).perform())
+        tapped, tapped_register = self.play(True, ON_THE_PAD, use_pad)
+        self.assertEqual(typed, native)
+        self.assertEqual(tapped, native)
+        self.assertEqual(tapped_register, files["DORVEX.dat"])
+        self.assertEqual(typed_register, files["DORVEX.dat"])
+
+
+if __name__ == "__main__":
+    unittest.main()

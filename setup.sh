@@ -2,6 +2,7 @@
 # DORVEX set-up on Debian 12: installs what is missing, builds, then plays or tests.
 #   ./setup.sh play [game options]   build the game alone (build-play/) and start it
 #   ./setup.sh test                  build and run the whole test suite (build/, also under sanitizers)
+#   ./setup.sh package               build the Debian package build-package/dorvex_<version>_<arch>.deb
 set -eu
 cd "$(dirname "$0")"
 mode="${1:-play}"
@@ -11,6 +12,8 @@ mode="${1:-play}"
 play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
+package_packages="$play_packages dpkg-dev"
+packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -40,6 +43,19 @@ build() { # build-dir extra-cmake-args...
   dir="$1"; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+# The Debian package, built with Debian's hardening flags and stripped by CPack.
+package_build() {
+  flags="DEB_BUILD_MAINT_OPTIONS=hardening=+all"
+  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr -DDORVEX_INSTALL_BINDIR=games \
+    -DCMAKE_CXX_FLAGS="$(env $flags dpkg-buildflags --get CPPFLAGS) $(env $flags dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(env $flags dpkg-buildflags --get LDFLAGS)" >/dev/null
+  cmake --build build-package -j "$jobs" >&2
+  rm -f build-package/dorvex_*.deb
+  (cd build-package && cpack -G DEB >/dev/null)
+  ls build-package/dorvex_*.deb
 }
 
 # The test command's tally: every suite adds what it passed and failed, and the
@@ -87,11 +103,24 @@ case "$mode" in
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
     if [ -x tools/run_fuzz.sh ]; then one_test "fuzz: player register" tools/run_fuzz.sh; fi
     one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
+    echo "== the Debian package"
+    if deb=$(package_build); then
+      for check in lintian metainfo files run manual; do
+        one_test "package: $check" tools/check_package.sh "$check" "$deb"
+      done
+    else
+      echo "FAILED: the Debian package was not built"; tally 0 1
+    fi
     echo "$passed passed, $failed failed"
     [ "$failed" -eq 0 ]
     ;;
+  package)
+    install_missing $package_packages
+    deb=$(package_build)
+    echo "Built $deb; install it with: ${sudo:+sudo }apt install ./$deb"
+    ;;
   *)
-    echo "usage: ./setup.sh play [options] | ./setup.sh test" >&2
+    echo "usage: ./setup.sh play [options] | ./setup.sh test | ./setup.sh package" >&2
     exit 2
     ;;
 esac

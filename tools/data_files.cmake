@@ -15,7 +15,6 @@ target_link_libraries(render_music PRIVATE PkgConfig::XMP)
 
 set(DORVEX_PICTURES ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_DATA_OUT}/dorvex.log)
 set(DORVEX_MUSIC ${DORVEX_DATA_OUT}/dorvex.mod)
-set(DORVEX_ICON ${CMAKE_CURRENT_BINARY_DIR}/dorvex.png)
 add_custom_command(OUTPUT ${DORVEX_PICTURES}
   COMMAND make_pictures ${DORVEX_DATA_OUT}
   DEPENDS make_pictures
@@ -24,10 +23,17 @@ add_custom_command(OUTPUT ${DORVEX_MUSIC}
   COMMAND make_music ${DORVEX_MUSIC}
   DEPENDS make_music
   COMMENT "Composing dorvex.mod")
-add_custom_command(OUTPUT ${DORVEX_ICON}
-  COMMAND make_icon ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_ICON}
-  DEPENDS make_icon ${DORVEX_DATA_OUT}/dorvex.tek
-  COMMENT "Making the desktop icon")
+# The desktop icon in the sizes of the hicolor theme.
+set(DORVEX_ICONS)
+foreach(size 16 22 24 32 48 64 128 256)
+  set(icon ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/apps/dorvex.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/apps
+    COMMAND make_icon ${DORVEX_DATA_OUT}/dorvex.tek ${icon} ${size}
+    DEPENDS make_icon ${DORVEX_DATA_OUT}/dorvex.tek
+    COMMENT "Making the ${size} x ${size} desktop icon")
+  list(APPEND DORVEX_ICONS ${icon})
+endforeach()
 # The web page's icons, at the sizes browsers and launchers ask for: the favicon,
 # the home-screen icon of tablets and phones, the manifest's two sizes and their
 # maskable forms. The web build copies the folder into the site.
@@ -45,14 +51,13 @@ foreach(icon IN LISTS DORVEX_WEB_ICONS)
     COMMENT "Making the web icon ${name}")
   list(APPEND DORVEX_WEB_ICON_FILES ${file})
 endforeach()
-add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICON} ${DORVEX_WEB_ICON_FILES})
+add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICONS} ${DORVEX_WEB_ICON_FILES})
 
-# Installed: the data beside the game's share directory, the desktop entry with
-# its icon, and the launcher the entry runs.
+# Installed: the data in the game's share directory, the icons in the theme,
+# and the launcher the desktop entry runs (the entry itself: package/).
 install(FILES ${DORVEX_PICTURES} ${DORVEX_MUSIC} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvex)
-install(PROGRAMS dorvex-desktop DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES dorvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${DORVEX_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+install(PROGRAMS dorvex-desktop DESTINATION ${DORVEX_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 # Not built by default: `cmake --build build --target previews` writes PNG sheets
 # of the pictures and 30 s of the music in each channel mix of the game's screens

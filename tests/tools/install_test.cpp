@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,24 +38,42 @@ class Installed : public ::testing::Test {
   static inline bool installed_ = false;
 };
 
-TEST_F(Installed, DataFilesDesktopEntryAndIconAreInPlace) {
+uint32_t BigEndianWord(const std::string& bytes, size_t at) {
+  return (uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+         uint8_t(bytes[at + 3]);
+}
+
+TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
   for (const char* name : {"dorvex.tek", "dorvex.log", "dorvex.mod"})
     EXPECT_EQ(fs::file_size(Prefix() / "share/dorvex" / name), fs::file_size(fs::path(DORVEX_DATA_DIR) / name))
         << name;
-  std::string entry = ReadText(Prefix() / "share/applications/dorvex.desktop");
-  EXPECT_NE(entry.find("\nExec=dorvex-desktop\n"), std::string::npos);
+  // The entry starts the launcher by its absolute path under the prefix installed to.
+  std::string entry = ReadText(Prefix() / "share/applications/org.dorvex.Dorvex.desktop");
+  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/dorvex-desktop").string() + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=dorvex\n"), std::string::npos);
   EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
-  std::string icon = ReadText(Prefix() / "share/icons/hicolor/256x256/apps/dorvex.png");
-  ASSERT_GT(icon.size(), 24u);
-  EXPECT_EQ(icon.substr(1, 3), "PNG");
-  auto word = [&](size_t at) {
-    return (uint8_t(icon[at]) << 24) | (uint8_t(icon[at + 1]) << 16) | (uint8_t(icon[at + 2]) << 8) | uint8_t(icon[at + 3]);
-  };
-  EXPECT_EQ(word(16), 256u);  // width and height from the IHDR chunk
-  EXPECT_EQ(word(20), 256u);
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+    std::string icon = ReadText(Prefix() / "share/icons/hicolor" / dir / "apps/dorvex.png");
+    ASSERT_GT(icon.size(), 24u) << dir;
+    EXPECT_EQ(icon.substr(1, 3), "PNG") << dir;
+    EXPECT_EQ(BigEndianWord(icon, 16), uint32_t(size)) << dir;  // width and height from the IHDR chunk
+    EXPECT_EQ(BigEndianWord(icon, 20), uint32_t(size)) << dir;
+  }
   EXPECT_TRUE(fs::exists(Prefix() / "bin/dorvex"));
   EXPECT_EQ(fs::status(Prefix() / "bin/dorvex-desktop").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
+  const std::string page = ReadText(Prefix() / "share/man/man6/dorvex.6.gz");
+  ASSERT_GT(page.size(), 2u);
+  EXPECT_EQ(uint8_t(page[0]), 0x1f);  // gzip
+  EXPECT_EQ(uint8_t(page[1]), 0x8b);
+  EXPECT_EQ(fs::read_symlink(Prefix() / "share/man/man6/dorvex-desktop.6.gz"), "dorvex.6.gz");
+  EXPECT_NE(ReadText(Prefix() / "share/metainfo/org.dorvex.Dorvex.metainfo.xml").find("<id>org.dorvex.Dorvex</id>"),
+            std::string::npos);
+  EXPECT_NE(ReadText(Prefix() / "share/doc/dorvex/copyright").find("License: Expat"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Prefix() / "share/doc/dorvex/changelog.gz"));
 }
 
 // The launcher makes the game's directory when it is missing and starts the

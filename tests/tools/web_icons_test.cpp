@@ -78,7 +78,7 @@ TEST(WebIcons, WholeScalesShowEveryPictureCellAsASquareOfItsColour) {
   const std::vector<uint8_t> mascot = Mascot();
   ASSERT_EQ(mascot.size(), 120u * 120u);
   const Crisp cases[] = {
-      {Build / "tools/dorvex.png", 256, 2, 8},
+      {Build / "tools/icons/256x256/apps/dorvex.png", 256, 2, 8},
       {Build / "web-icons/icon-512.png", 512, 4, 16},
       {Build / "web-icons/icon-512-maskable.png", 512, 2, 136},
   };

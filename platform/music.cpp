@@ -13,7 +13,7 @@
 #include "platform/trace.h"
 
 namespace {
-std::vector<MusicEvent> events;
+EventLog<MusicEvent> events;
 std::string modulePath;
 int sampleRate = 0;
 bool playing = false;
@@ -28,10 +28,11 @@ int TryLoadModule(const std::string& path) {
   return ret < 0 ? -ret : 0;
 }
 
-void RecordMusicEvent(const MusicEvent& e) { events.push_back(e); }
+void RecordMusicEvent(const MusicEvent& e) { events.Add(e); }
 }  // namespace
 
-const std::vector<MusicEvent>& MusicEvents() { return events; }
+EventLog<MusicEvent>& MusicLog() { return events; }
+const std::vector<MusicEvent>& MusicEvents() { return events.Kept(); }
 bool MusicPlaying() { return playing; }
 const char* MusicFilePath() { return modulePath.c_str(); }
 int MusicSampleRate() { return sampleRate; }

@@ -6,17 +6,18 @@
 #include "platform/trace.h"
 
 namespace {
-std::vector<SpeakerEvent> events;
+EventLog<SpeakerEvent> events;
 }
 
 void Sound(uint16_t hz) {
   if (TraceEnabled()) TraceEvent("Sound " + std::to_string(hz));
-  events.push_back({EmulatedMicros(), hz});
+  events.Add({EmulatedMicros(), hz});
 }
 
 void NoSound() {
   if (TraceEnabled()) TraceEvent("NoSound");
-  events.push_back({EmulatedMicros(), 0});
+  events.Add({EmulatedMicros(), 0});
 }
 
-const std::vector<SpeakerEvent>& SpeakerEvents() { return events; }
+EventLog<SpeakerEvent>& SpeakerLog() { return events; }
+const std::vector<SpeakerEvent>& SpeakerEvents() { return events.Kept(); }

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/event_log.h"
+
 void Sound(uint16_t hz);
 void NoSound();
 
 struct SpeakerEvent { uint64_t micros; uint16_t hz; };  // hz 0 = off
+EventLog<SpeakerEvent>& SpeakerLog();
+// The events kept (all of the run while the logs are not bounded).
 const std::vector<SpeakerEvent>& SpeakerEvents();

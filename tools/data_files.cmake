@@ -11,7 +11,7 @@ target_link_libraries(make_icon PRIVATE dorvex_machine)
 add_executable(contact_sheet contact_sheet.cpp picture_file.cpp)
 target_link_libraries(contact_sheet PRIVATE dorvex_machine)
 add_executable(render_music render_music.cpp)
-target_link_libraries(render_music PRIVATE PkgConfig::XMP)
+target_link_libraries(render_music PRIVATE dorvex_machine)
 
 set(DORVEX_PICTURES ${DORVEX_DATA_OUT}/dorvex.tek ${DORVEX_DATA_OUT}/dorvex.log)
 set(DORVEX_MUSIC ${DORVEX_DATA_OUT}/dorvex.mod)

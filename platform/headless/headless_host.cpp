@@ -9,12 +9,14 @@
 #include "platform/clock.h"
 #include "platform/headless/replay_settings.h"
 #include "platform/headless/screen_shot.h"
-#include "platform/headless/wav_write.h"
 #include "platform/program.h"
 
 namespace {
 volatile std::sig_atomic_t quitSignal = 0;
 void OnSignal(int) { quitSignal = 1; }
+
+constexpr int WavRate = 44100;
+constexpr uint64_t WavChunkMicros = 1000000;  // the WAV is written a second of emulated time at a time
 
 }  // namespace
 
@@ -33,26 +35,41 @@ void HeadlessHost::KeyboardFoundKey() { keys.KeyActivity(); }
 void HeadlessHost::KeyRead() { keys.KeyActivity(); }
 void HeadlessHost::WaitForKey() { keys.DeliverAtOnce(); }
 
-void HeadlessHost::ClockAdvanced(uint64_t) {
+void HeadlessHost::ClockAdvanced(uint64_t nowMicros) {
+  if (renderer_ && nowMicros - writtenUntil_ >= WavChunkMicros) WriteSoundUntil(nowMicros);
   if (quitSignal) {
     quitSignal = 0;
     EndLikeQuitItem();
   }
 }
 
+bool HeadlessHost::RecordSound(const std::string& path) {
+  wavPath_ = path;
+  if (!wav_.Open(path, WavRate)) return false;
+  renderer_ = std::make_unique<AudioRenderer>(WavRate);
+  return true;
+}
+
+void HeadlessHost::WriteSoundUntil(uint64_t micros) {
+  samples_.clear();
+  renderer_->RenderUntil(micros, samples_);
+  wav_.Write(samples_.data(), samples_.size());
+  writtenUntil_ = micros;
+}
+
 void HeadlessHost::Shutdown(int) {
-  if (wavPath.empty()) return;
-  std::vector<int16_t> samples;
-  AudioRenderer renderer(44100);
-  renderer.RenderUntil(EmulatedMicros(), samples);
-  if (!WriteWav(wavPath, 44100, samples)) std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
+  if (!renderer_) return;
+  WriteSoundUntil(EmulatedMicros());
+  if (!wav_.Close()) std::fprintf(stderr, "cannot write %s\n", wavPath_.c_str());
 }
 
 bool ConfigureFromEnvironment(HeadlessHost& host) {
   KeyScript script;
   if (!ReadReplaySettings(script)) return false;
   host.keys.Load(script);
-  if (const char* wav = std::getenv("DORVEX_WAV")) host.wavPath = wav;
+  SetSoundEventLogsBounded(true);
+  if (const char* wav = std::getenv("DORVEX_WAV"))
+    if (!host.RecordSound(wav)) std::fprintf(stderr, "cannot write %s\n", wav);
   return true;
 }
 

@@ -56,6 +56,7 @@ double TuneHz(int ms) {
 }
 
 TEST(SpeakerSound, AnswerTuneRisesFallsAndRisesInPlace) {
+  AdvanceClock(100000);  // whatever sounded before has died away
   const uint64_t start = EmulatedMicros() + 1234;  // not on a sample boundary
   AdvanceClock(1234);
   PlayTune();
@@ -63,48 +64,53 @@ TEST(SpeakerSound, AnswerTuneRisesFallsAndRisesInPlace) {
   ASSERT_EQ(end - start, 603000u);
 
   AudioRenderer r(Rate);
-  std::vector<int16_t> s = Render(r, start, end + 50000);
-  const size_t first = 0, last = SampleAt(end) - SampleAt(start);
-  EXPECT_NE(s[first], 0) << "the tune starts at the sample of its first Sound";
-  EXPECT_NE(s[last - 1], 0);
-  EXPECT_TRUE(Silent(s, last, s.size() - last)) << "NoSound ends it at its own sample";
+  std::vector<int16_t> s = Render(r, start - 1234, end + 100000);
+  const size_t first = SampleAt(start) - SampleAt(start - 1234), last = SampleAt(end) - SampleAt(start - 1234);
+  EXPECT_TRUE(Silent(s, 0, first)) << "nothing before the first Sound";
+  EXPECT_FALSE(Silent(s, first, 60)) << "the first step is heard at once";
+  // The speaker's steps and its cone ring on for a few milliseconds, then exact zeros.
+  EXPECT_TRUE(Silent(s, last + SampleAt(60000), s.size() - last - SampleAt(60000)));
 
   // 20 ms windows, 10 ms apart: each estimate follows the tune's own frequency.
   std::vector<double> measured;
-  for (int ms = 0; ms + 20 <= 603; ms += 10) {
+  for (int ms = 10; ms + 20 <= 603; ms += 10) {
     double expected = 0;
     for (int k = ms; k < ms + 20; ++k) expected += TuneHz(k) / 20;
-    double hz = ZeroCrossingHz(s, SampleAt(uint64_t(ms) * 1000), SampleAt(20000));
+    double hz = ZeroCrossingHz(s, first + SampleAt(uint64_t(ms) * 1000), SampleAt(20000));
     EXPECT_NEAR(hz, expected, 30) << "window at " << ms << " ms";
     measured.push_back(hz);
   }
   // The turning points: near 700 at 0.2 s, near 600 at 0.3 s, near 900 at the end.
-  EXPECT_NEAR(measured[19], 700, 30);
-  EXPECT_NEAR(measured[29], 600, 30);
+  EXPECT_NEAR(measured[18], 700, 30);
+  EXPECT_NEAR(measured[28], 600, 30);
   EXPECT_NEAR(measured.back(), 890, 30);
-  EXPECT_LT(measured[2], measured[17]);
-  EXPECT_GT(measured[20], measured[28]);
-  EXPECT_LT(measured[31], measured[57]);
+  EXPECT_LT(measured[1], measured[16]);
+  EXPECT_GT(measured[19], measured[27]);
+  EXPECT_LT(measured[30], measured[56]);
 }
 
-TEST(SpeakerSound, ClickLastsExactlyAsLongAsTheRedraw) {
+TEST(SpeakerSound, ClickIsHeardForTheRedrawAndDiesAwayAfterIt) {
   // Sound(500) before the tile is redrawn, NoSound once it is: 8 ms of drawing.
+  AdvanceClock(100000);
   const uint64_t before = EmulatedMicros() + 500;
   AdvanceClock(500);
   Sound(500);
   AdvanceClock(8000);
   NoSound();
   const uint64_t after = EmulatedMicros();
-  AdvanceClock(20000);
+  AdvanceClock(100000);
 
   AudioRenderer r(Rate);
-  std::vector<int16_t> s = Render(r, before - 500, after + 10000);
+  std::vector<int16_t> s = Render(r, before - 500, after + 100000);
   const size_t on = SampleAt(before) - SampleAt(before - 500);
   const size_t off = SampleAt(after) - SampleAt(before - 500);
   EXPECT_TRUE(Silent(s, 0, on));
-  for (size_t i = on; i < off; ++i) ASSERT_NE(s[i], 0) << "sample " << i;
-  EXPECT_TRUE(Silent(s, off, s.size() - off));
-  EXPECT_NEAR(ZeroCrossingHz(s, on, off - on), 500, 70);
+  // Every millisecond of the click sounds.
+  for (size_t i = on; i + SampleAt(1000) <= off; i += SampleAt(1000))
+    EXPECT_FALSE(Silent(s, i, SampleAt(1000))) << "sample " << i;
+  EXPECT_TRUE(Silent(s, off + SampleAt(60000), s.size() - off - SampleAt(60000)));
+  EXPECT_TRUE(r.Quiet());
+  EXPECT_NEAR(ZeroCrossingHz(s, on + SampleAt(2000), off - on - SampleAt(2000)), 500, 90);
 }
 
 // Plays fixture modules from a scratch directory as the program does: by a
@@ -162,11 +168,10 @@ TEST_F(MusicMix, EachChannelIsHeardAtItsOwnVolumeFromTheCall) {
   const size_t window = SampleAt(200000);
   EXPECT_NEAR(ZeroCrossingHz(s, at(t0 + 50000), window), 259, 15) << "channel 1 alone";
   EXPECT_NEAR(ZeroCrossingHz(s, at(t1 + 50000), window), 775, 15) << "channel 1 muted";
-  EXPECT_TRUE(Silent(s, at(t2), at(t3) - at(t2))) << "both playing channels muted";
-  EXPECT_FALSE(Silent(s, at(t3), at(t4) - at(t3)));
-  // The change takes effect at the sample of the call, not at the next frame.
-  EXPECT_TRUE(Silent(s, at(t2), 1));
-  EXPECT_FALSE(Silent(s, at(t2) - 20, 20));
+  // A change moves over 5 ms from the sample of the call, not from the next frame.
+  const size_t ramp = SampleAt(5000);
+  EXPECT_TRUE(Silent(s, at(t2) + ramp, at(t3) - at(t2) - ramp)) << "both playing channels muted";
+  EXPECT_FALSE(Silent(s, at(t2), ramp - 20));
   EXPECT_FALSE(Silent(s, at(t3), 20));
 }
 
@@ -187,7 +192,7 @@ TEST_F(MusicMix, HalfVolumeHalvesTheChannel) {
   };
   const size_t mid = SampleAt(t1) - SampleAt(t0);
   const int full = peak(SampleAt(20000), mid - SampleAt(20000));
-  const int half = peak(mid, s.size() - mid);
+  const int half = peak(mid + SampleAt(5000), s.size() - mid - SampleAt(5000));  // once the ramp is done
   ASSERT_GT(full, 1000);
   EXPECT_NEAR(double(half) / full, 128.0 / 255, 0.02);
 }

@@ -40,10 +40,15 @@ SpeakerUse ReadSpeaker(const std::vector<TraceLine>& trace) {
 
 size_t SampleAt(uint64_t micros) { return size_t((micros * Rate + 999999) / 1000000); }
 
+// Swings of the wave from one side to the other (past ±200, so the ripple of
+// a band-limited edge is not counted).
 int SignChanges(const std::vector<int16_t>& wav, size_t from, size_t to) {
-  int changes = 0;
-  for (size_t i = from + 1; i < to && i < wav.size(); ++i)
-    if ((wav[i] > 0) != (wav[i - 1] > 0)) ++changes;
+  int changes = 0, side = 0;
+  for (size_t i = from; i < to && i < wav.size(); ++i) {
+    const int now = wav[i] > 200 ? 1 : wav[i] < -200 ? -1 : side;
+    if (side && now != side) ++changes;
+    side = now;
+  }
   return changes;
 }
 
@@ -52,6 +57,17 @@ size_t Sounding(const std::vector<int16_t>& wav, size_t from, size_t to) {
   for (size_t i = from; i < to && i < wav.size(); ++i) n += wav[i] != 0;
   return n;
 }
+
+// Milliseconds of [from, to) in which nothing sounds.
+int SilentMilliseconds(const std::vector<int16_t>& wav, size_t from, size_t to) {
+  const size_t ms = Rate / 1000;
+  int silent = 0;
+  for (size_t i = from; i + ms <= to; i += ms) silent += Sounding(wav, i, i + ms) == 0;
+  return silent;
+}
+
+// The speaker's steps and its cone ring on a little after it is switched off.
+constexpr uint64_t TailMicros = 60000;
 
 struct StateCase {
   const char* name;
@@ -93,28 +109,33 @@ TEST_P(SpeakerInEveryState, ClicksAndTuneOnlyWhileTheSoundIsOn) {
   }
   ASSERT_EQ(use.clicks.size(), size_t(steps + 1));
   ASSERT_EQ(use.tunes.size(), 1u);
-  size_t heardSamples = 0;
+  std::vector<std::pair<size_t, size_t>> heard;  // samples of each effect and its tail
   for (const Tone& click : use.clicks) {
     // The click lasts as long as the tile's redraw, a few milliseconds here.
     EXPECT_GE(click.to - click.from, 1000u);
     EXPECT_LE(click.to - click.from, 50000u);
     const size_t from = SampleAt(click.from), to = SampleAt(click.to);
-    EXPECT_EQ(Sounding(r.wav, from, to), to - from) << "heard for the whole click";
+    EXPECT_EQ(SilentMilliseconds(r.wav, from, to), 0) << "heard for the whole click";
     // 500 Hz: the square wave turns every millisecond.
     const double expected = 2 * 500.0 * double(click.to - click.from) / 1e6;
     EXPECT_NEAR(SignChanges(r.wav, from, to), expected, 2.0);
-    heardSamples += to - from;
+    heard.push_back({from, SampleAt(click.to + TailMicros)});
   }
   const Tone& tune = use.tunes[0];
   EXPECT_EQ(tune.to - tune.from, 603000u);
   const size_t from = SampleAt(tune.from), to = SampleAt(tune.to);
-  EXPECT_EQ(Sounding(r.wav, from, to), to - from);
+  EXPECT_EQ(SilentMilliseconds(r.wav, from, to), 0);
   // First sweep 500..700 Hz for 201 ms, last 600..900 Hz for 301 ms.
   EXPECT_NEAR(SignChanges(r.wav, from, SampleAt(tune.from + 201000)), 2 * 0.001 * (600 * 201), 6);
   EXPECT_NEAR(SignChanges(r.wav, SampleAt(tune.from + 302000), to), 2 * 0.001 * (750 * 301), 6);
-  heardSamples += to - from;
+  heard.push_back({from, SampleAt(tune.to + TailMicros)});
   // Nothing else sounds.
-  EXPECT_EQ(Sounding(r.wav, 0, r.wav.size()), heardSamples);
+  std::vector<bool> expected(r.wav.size(), false);
+  for (const auto& [a, b] : heard)
+    for (size_t i = a; i < b && i < expected.size(); ++i) expected[i] = true;
+  size_t elsewhere = 0;
+  for (size_t i = 0; i < r.wav.size(); ++i) elsewhere += r.wav[i] != 0 && !expected[i];
+  EXPECT_EQ(elsewhere, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, SpeakerInEveryState,

@@ -1,0 +1,68 @@
+#include "platform/music_voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+MusicVoice::MusicVoice(int outputRate)
+    : rate_(outputRate), rampSamples_(RampSamples(outputRate)) {}
+
+MusicVoice::~MusicVoice() = default;
+
+void MusicVoice::Start(const char* path, int moduleRate) {
+  moduleRate = std::clamp(moduleRate, XMP_MIN_SRATE, XMP_MAX_SRATE);
+  stream_ = std::make_unique<ModuleStream>();
+  if (!stream_->Open(path, moduleRate)) {
+    stream_.reset();
+    return;
+  }
+  resampler_.emplace(moduleRate, rate_);
+  played_ = 0;
+  for (Channel& c : channels_) c = Channel{1, 1, 0, 0};
+}
+
+void MusicVoice::Stop() {
+  stream_.reset();
+  resampler_.reset();
+}
+
+void MusicVoice::SetVolumes(const uint8_t volumes[4]) {
+  for (size_t ch = 0; ch < 4; ++ch) {
+    Channel& c = channels_[ch];
+    c.target = volumes[ch] / 256.0;
+    if (played_ == 0 || !stream_) {
+      c.gain = c.target;
+      c.rampLeft = 0;
+    } else {
+      c.step = (c.target - c.gain) / rampSamples_;
+      c.rampLeft = rampSamples_;
+    }
+  }
+}
+
+bool MusicVoice::Quiet() const {
+  if (!stream_) return true;
+  for (const Channel& c : channels_)
+    if (c.gain != 0 || c.rampLeft) return false;
+  return true;
+}
+
+double MusicVoice::Next() {
+  if (!stream_) return 0;
+  ++played_;
+  auto pull = [this] { return stream_->Next(); };
+  if (Quiet()) {  // silent, but the song goes on at its pace
+    resampler_->Skip(pull);
+    return 0;
+  }
+  const Frame f = resampler_->Next(pull);
+  double mix = 0;
+  for (size_t ch = 0; ch < 4; ++ch) {
+    Channel& c = channels_[ch];
+    if (c.rampLeft && --c.rampLeft == 0)
+      c.gain = c.target;
+    else if (c.rampLeft)
+      c.gain += c.step;
+    mix += c.gain * f[ch];
+  }
+  return mix;
+}

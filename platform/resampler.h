@@ -1,0 +1,50 @@
+// Four channels brought from one sample rate to another by a polyphase
+// windowed-sinc filter (Kaiser window). From 14,000 Hz to 44,100 Hz it keeps
+// 0..6 kHz flat and puts every image from 7.6 kHz up at least 90 dB down.
+// The output is centred on the input's own time: output sample n is the
+// input at time n * inRate / outRate, so the input is read TapsAhead() frames
+// ahead of it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+using Frame = std::array<float, 4>;
+
+class Resampler {
+ public:
+  Resampler(int inRate, int outRate);
+  // The next output frame; `pull` gives the next input frame whenever one is needed.
+  template <class Pull>
+  Frame Next(Pull&& pull) {
+    Fill(pull);
+    Frame out = Filter();
+    Advance();
+    return out;
+  }
+  // The same, without computing the output (the input is still read in step).
+  template <class Pull>
+  void Skip(Pull&& pull) {
+    Fill(pull);
+    Advance();
+  }
+  int Taps() const { return taps_; }
+
+ private:
+  template <class Pull>
+  void Fill(Pull& pull) {
+    while (read_ <= base_ + uint64_t(taps_ / 2)) Push(pull());
+  }
+  void Push(const Frame& f);
+  Frame Filter() const;
+  void Advance();
+
+  int taps_ = 0;
+  uint64_t inStep_ = 1, outStep_ = 1;  // input time advances inStep_ / outStep_ a sample
+  int phases_ = 1;                     // rows of the table
+  uint64_t base_ = 0, num_ = 0;        // input position: base_ + num_ / outStep_
+  uint64_t read_ = 0;                  // input frames pushed so far
+  std::vector<float> table_;           // (phases_ + 1) rows of taps_
+  std::vector<Frame> history_;         // the last taps_ frames, stored twice for a straight read
+  int head_ = 0;
+};

@@ -29,21 +29,21 @@ Biquad Butterworth(double cornerHz, double sampleRate, bool highPass) {
 }
 }  // namespace
 
-double KaiserWindow(double x, double beta) {
-  if (x < -1 || x > 1) return 0;
-  return BesselI0(beta * std::sqrt(1 - x * x)) / BesselI0(beta);
-}
-
 double KaiserBeta(double attenuationDb) {
   if (attenuationDb > 50) return 0.1102 * (attenuationDb - 8.7);
   if (attenuationDb >= 21) return 0.5842 * std::pow(attenuationDb - 21, 0.4) + 0.07886 * (attenuationDb - 21);
   return 0;
 }
 
-double WindowedSinc(double t, double cutoff, double halfWidth, double beta) {
-  const double x = 2 * M_PI * cutoff * t;
-  const double sinc = t == 0 ? 1 : std::sin(x) / x;
-  return 2 * cutoff * sinc * KaiserWindow(t / halfWidth, beta);
+WindowedSinc::WindowedSinc(double cutoff, double halfWidth, double beta)
+    : cutoff_(cutoff), halfWidth_(halfWidth), beta_(beta), scale_(1 / BesselI0(beta)) {}
+
+double WindowedSinc::operator()(double t) const {
+  const double x = t / halfWidth_;
+  if (x < -1 || x > 1) return 0;
+  const double arg = 2 * M_PI * cutoff_ * t;
+  const double sinc = t == 0 ? 1 : std::sin(arg) / arg;
+  return 2 * cutoff_ * sinc * BesselI0(beta_ * std::sqrt(1 - x * x)) * scale_;
 }
 
 Biquad ButterworthLowPass(double cornerHz, double sampleRate) { return Butterworth(cornerHz, sampleRate, false); }

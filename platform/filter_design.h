@@ -2,13 +2,19 @@
 // Kaiser window, a windowed-sinc low-pass, and two-pole sections.
 #pragma once
 
-// Kaiser window at x in [-1, 1] (0 outside), shape beta.
-double KaiserWindow(double x, double beta);
 // Kaiser's beta for a stop band attenuation in dB.
 double KaiserBeta(double attenuationDb);
+
 // The ideal low-pass of cut-off `cutoff` (in cycles a sample) at time t
-// (samples), windowed over [-halfWidth, halfWidth] by a Kaiser window.
-double WindowedSinc(double t, double cutoff, double halfWidth, double beta);
+// (samples), windowed over [-halfWidth, halfWidth] by a Kaiser window of shape beta.
+class WindowedSinc {
+ public:
+  WindowedSinc(double cutoff, double halfWidth, double beta);
+  double operator()(double t) const;
+
+ private:
+  double cutoff_, halfWidth_, beta_, scale_;
+};
 
 // A two-pole section (transposed direct form II).
 struct Biquad {

@@ -17,12 +17,20 @@ void MusicVoice::Start(const char* path, int moduleRate) {
   }
   resampler_.emplace(moduleRate, rate_);
   played_ = 0;
+  ramping_ = false;
   for (Channel& c : channels_) c = Channel{1, 1, 0, 0};
+  SteadyWeights();
 }
 
 void MusicVoice::Stop() {
   stream_.reset();
   resampler_.reset();
+}
+
+void MusicVoice::SteadyWeights() {
+  if (resampler_)
+    resampler_->SetWeights({float(channels_[0].gain), float(channels_[1].gain), float(channels_[2].gain),
+                            float(channels_[3].gain)});
 }
 
 void MusicVoice::SetVolumes(const uint8_t volumes[4]) {
@@ -35,8 +43,10 @@ void MusicVoice::SetVolumes(const uint8_t volumes[4]) {
     } else {
       c.step = (c.target - c.gain) / rampSamples_;
       c.rampLeft = rampSamples_;
+      ramping_ = true;
     }
   }
+  if (!ramping_) SteadyWeights();
 }
 
 bool MusicVoice::Quiet() const {
@@ -54,15 +64,19 @@ double MusicVoice::Next() {
     resampler_->Skip(pull);
     return 0;
   }
+  if (!ramping_) return resampler_->NextMixed(pull);  // steady volumes: one filter
   const Frame f = resampler_->Next(pull);
   double mix = 0;
+  ramping_ = false;
   for (size_t ch = 0; ch < 4; ++ch) {
     Channel& c = channels_[ch];
     if (c.rampLeft && --c.rampLeft == 0)
       c.gain = c.target;
     else if (c.rampLeft)
       c.gain += c.step;
+    ramping_ = ramping_ || c.rampLeft;
     mix += c.gain * f[ch];
   }
+  if (!ramping_) SteadyWeights();
   return mix;
 }

@@ -32,8 +32,11 @@ class MusicVoice {
     double gain = 0, target = 0, step = 0;
     int rampLeft = 0;
   };
+  void SteadyWeights();
+
   int rate_;
   int rampSamples_;
+  bool ramping_ = false;  // some channel's volume is on the move
   std::unique_ptr<ModuleStream> stream_;
   std::optional<Resampler> resampler_;
   std::array<Channel, 4> channels_;

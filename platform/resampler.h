@@ -22,6 +22,17 @@ class Resampler {
     Advance();
     return out;
   }
+  // The four channels weighted and summed, filtered as one: the same as the
+  // weighted sum of Next()'s channels, at a quarter of the work.
+  template <class Pull>
+  float NextMixed(Pull&& pull) {
+    Fill(pull);
+    const float out = FilterMixed();
+    Advance();
+    return out;
+  }
+  // The weights of NextMixed (the frames already read are weighted anew).
+  void SetWeights(const Frame& weights);
   // The same, without computing the output (the input is still read in step).
   template <class Pull>
   void Skip(Pull&& pull) {
@@ -37,6 +48,8 @@ class Resampler {
   }
   void Push(const Frame& f);
   Frame Filter() const;
+  float FilterMixed() const;
+  const float* Row(float& fraction) const;
   void Advance();
 
   int taps_ = 0;
@@ -46,5 +59,7 @@ class Resampler {
   uint64_t read_ = 0;                  // input frames pushed so far
   std::vector<float> table_;           // (phases_ + 1) rows of taps_
   std::vector<Frame> history_;         // the last taps_ frames, stored twice for a straight read
+  std::vector<float> mixed_;           // the same frames weighted and summed
+  Frame weights_{};
   int head_ = 0;
 };

@@ -13,14 +13,14 @@ constexpr double StepAttenuationDb = 100;   // reached from 0.49 cycles a sample
 // over [-HalfWidth, HalfWidth], at 1/Phases sample spacing.
 const std::vector<float>& StepTable() {
   static const std::vector<float> table = [] {
-    constexpr int Fine = 8;  // integration points per table point
-    const double beta = KaiserBeta(StepAttenuationDb);
+    constexpr int Fine = 4;  // integration points per table point
+    const WindowedSinc kernel(StepCutoff, HalfWidth, KaiserBeta(StepAttenuationDb));
     const int points = 2 * HalfWidth * Phases;
     std::vector<double> integral(points + 1, 0);
     const double dt = 1.0 / (Phases * Fine);
-    double sum = 0, prev = WindowedSinc(-HalfWidth, StepCutoff, HalfWidth, beta);
+    double sum = 0, prev = kernel(-HalfWidth);
     for (int i = 1; i <= points * Fine; ++i) {
-      const double h = WindowedSinc(-HalfWidth + i * dt, StepCutoff, HalfWidth, beta);
+      const double h = kernel(-HalfWidth + i * dt);
       sum += (prev + h) * dt / 2;
       prev = h;
       if (i % Fine == 0) integral[i / Fine] = sum;

@@ -13,7 +13,6 @@
 #include "platform/trace.h"
 
 namespace {
-EventLog<MusicEvent> events;
 std::string modulePath;
 int sampleRate = 0;
 bool playing = false;
@@ -28,11 +27,15 @@ int TryLoadModule(const std::string& path) {
   return ret < 0 ? -ret : 0;
 }
 
-void RecordMusicEvent(const MusicEvent& e) { events.Add(e); }
+void RecordMusicEvent(const MusicEvent& e) { MusicLog().Add(e); }
 }  // namespace
 
-EventLog<MusicEvent>& MusicLog() { return events; }
-const std::vector<MusicEvent>& MusicEvents() { return events.Kept(); }
+// Made on first use and never destroyed, as the speaker's log.
+EventLog<MusicEvent>& MusicLog() {
+  static EventLog<MusicEvent>& log = *new EventLog<MusicEvent>;
+  return log;
+}
+const std::vector<MusicEvent>& MusicEvents() { return MusicLog().Kept(); }
 bool MusicPlaying() { return playing; }
 const char* MusicFilePath() { return modulePath.c_str(); }
 int MusicSampleRate() { return sampleRate; }

@@ -5,19 +5,21 @@
 #include "platform/clock.h"
 #include "platform/trace.h"
 
-namespace {
-EventLog<SpeakerEvent> events;
+// Made on first use and never destroyed: renderers of hosts that are static
+// objects themselves register with it before main and leave it after.
+EventLog<SpeakerEvent>& SpeakerLog() {
+  static EventLog<SpeakerEvent>& log = *new EventLog<SpeakerEvent>;
+  return log;
 }
 
 void Sound(uint16_t hz) {
   if (TraceEnabled()) TraceEvent("Sound " + std::to_string(hz));
-  events.Add({EmulatedMicros(), hz});
+  SpeakerLog().Add({EmulatedMicros(), hz});
 }
 
 void NoSound() {
   if (TraceEnabled()) TraceEvent("NoSound");
-  events.Add({EmulatedMicros(), 0});
+  SpeakerLog().Add({EmulatedMicros(), 0});
 }
 
-EventLog<SpeakerEvent>& SpeakerLog() { return events; }
-const std::vector<SpeakerEvent>& SpeakerEvents() { return events.Kept(); }
+const std::vector<SpeakerEvent>& SpeakerEvents() { return SpeakerLog().Kept(); }

@@ -5,8 +5,8 @@
 // ConeLowHz and a low-pass at ConeHighHz, both two-pole Butterworth.
 //
 // A band-limited step rises symmetrically around its moment, so the speaker is
-// heard StepDelaySamples later than its events (0.36 ms at 44.1 kHz, about
-// the time sound takes from the cone to an ear 12 cm away).
+// heard StepDelaySamples later than its events (0.73 ms at 44.1 kHz, about
+// the time sound takes from the cone to an ear 25 cm away).
 #pragma once
 #include <array>
 #include <cstdint>

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/recording.h"
 #include "platform/trace.h"
 
 namespace {
@@ -15,6 +17,8 @@ uint64_t EmulatedMicros() { return now; }
 void AdvanceClock(uint64_t micros) {
   if (micros == 0) return;
   now += micros;
+  KeyMomentScope clock(KeyMoment::Clock);
+  ReplayKeysAt(KeyMoment::Clock);
   CurrentHost().ClockAdvanced(now);
 }
 

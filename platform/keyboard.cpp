@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 #include "platform/costs.h"
 #include "platform/host.h"
+#include "platform/recording.h"
 #include "platform/trace.h"
+#include "platform/vga.h"
 
 namespace {
 struct Keystroke { uint8_t ch, scan; };
@@ -14,6 +16,7 @@ int head = 0, count = 0;
 bool scanPending = false;
 uint8_t pendingScan = 0;
 bool checkBreak = true;
+KeyMoment moment = KeyMoment::Clock;
 
 uint8_t Deliver(uint8_t code) {
   if (TraceEnabled()) TraceEvent("ReadKey " + std::to_string(code));
@@ -25,6 +28,8 @@ bool KeyPressed() {
   AdvanceClock(cost::KeyPressedTest);
   if (scanPending) return true;
   if (count == 0) {
+    KeyMomentScope poll(KeyMoment::Poll);
+    ReplayKeysAt(KeyMoment::Poll);
     CurrentHost().KeyboardFoundEmpty();
     return false;
   }
@@ -37,7 +42,13 @@ uint8_t ReadKey() {
     scanPending = false;
     return Deliver(pendingScan);
   }
-  while (count == 0) CurrentHost().WaitForKey();
+  while (count == 0) {
+    KeyMomentScope read(KeyMoment::Read);
+    ReplayKeysAt(KeyMoment::Read);
+    if (count > 0) break;
+    if (ReplayPending()) WaitFrameForKey();  // as the recorded run waited for the next key
+    else CurrentHost().WaitForKey();
+  }
   Keystroke k = buffer[head];
   head = (head + 1) % KeyBufferSize;
   --count;
@@ -56,8 +67,15 @@ bool PushKeystroke(uint8_t ch, uint8_t scan) {
   if (count == KeyBufferSize) return false;
   buffer[(head + count) % KeyBufferSize] = {ch, scan};
   ++count;
+  if (Recording()) RecordKey({ch, scan});
   return true;
 }
+
+void WaitFrameForKey() { AdvanceClock(RetracePeriodMicros - EmulatedMicros() % RetracePeriodMicros); }
+
+KeyMomentScope::KeyMomentScope(KeyMoment m) : saved_(uint8_t(moment)) { moment = m; }
+KeyMomentScope::~KeyMomentScope() { moment = KeyMoment(saved_); }
+KeyMoment CurrentKeyMoment() { return moment; }
 
 int KeysWaiting() { return count; }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/key_moment.h"
+
 constexpr int KeyBufferSize = 15;
 
 bool KeyPressed();      // a key is waiting (costs emulated time; not read)
@@ -15,3 +17,15 @@ bool CheckBreak();
 bool PushKeystroke(uint8_t ch, uint8_t scan);  // false when the buffer is full
 int KeysWaiting();
 void ClearKeyboard();
+// A PC's time goes on while ReadKey waits: the clock moves on to the next
+// 60 Hz frame. A host whose person types in real time waits this way.
+void WaitFrameForKey();
+
+// Marks where keys pushed meanwhile enter the buffer (see platform/recording.h).
+class KeyMomentScope {
+ public:
+  explicit KeyMomentScope(KeyMoment m);
+  ~KeyMomentScope();
+ private:
+  uint8_t saved_;
+};

@@ -12,6 +12,8 @@ void SetCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
 }
 
+void SetParams(const std::vector<std::string>& list) { params = list; }
+
 int ParamCount() { return int(params.size()); }
 
 std::string ParamStr(int i) {

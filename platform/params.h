@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 void SetCommandLine(int argc, char** argv);
+void SetParams(const std::vector<std::string>& params);  // a replay's recorded command line
 int ParamCount();
 std::string ParamStr(int i);  // "" when i is out of range
 

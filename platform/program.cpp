@@ -10,6 +10,7 @@
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/music.h"
+#include "platform/recording.h"
 #include "platform/trace.h"
 #include "platform/trace_file.h"
 
@@ -19,6 +20,7 @@ void Halt(int code) {
     halting = true;
     RemoveUnfinishedFiles();
     if (TraceEnabled()) TraceEvent("Exit " + std::to_string(code));
+    FinishRecording(code);
     CurrentHost().Shutdown(code);
     CloseTraceFile();
   }

@@ -14,19 +14,20 @@ void SetSeedOverride(uint32_t seed) {
   seedOverride = seed;
 }
 
+void Randomize() { RandSeed = seedOverridden ? seedOverride : TimeOfDaySeed(); }
+
+bool SeedOverridden() { return seedOverridden; }
+uint32_t SeedOverride() { return seedOverride; }
+
 // The seed a DOS program takes from the time of day: hundredths, seconds,
 // minutes and hours packed into 32 bits.
-void Randomize() {
-  if (seedOverridden) {
-    RandSeed = seedOverride;
-    return;
-  }
+uint32_t TimeOfDaySeed() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   tm local;
   localtime_r(&ts.tv_sec, &local);
   uint32_t hundredths = uint32_t(ts.tv_nsec / 10000000);
-  RandSeed = (uint32_t(local.tm_hour) << 24) | (uint32_t(local.tm_min) << 16) |
+  return (uint32_t(local.tm_hour) << 24) | (uint32_t(local.tm_min) << 16) |
              (uint32_t(local.tm_sec) << 8) | hundredths;
 }
 

@@ -9,3 +9,6 @@ uint16_t Random(uint16_t n);      // uniform 0..n-1; 0 when n is 0
 
 // Host side: DORVEX_SEED replaces the seed that Randomize takes from the clock.
 void SetSeedOverride(uint32_t seed);
+bool SeedOverridden();
+uint32_t SeedOverride();
+uint32_t TimeOfDaySeed();  // the seed Randomize would take from the clock now

@@ -10,10 +10,11 @@
 #include "platform/headless/replay_settings.h"
 #include "platform/headless/screen_shot.h"
 #include "platform/program.h"
+#include "platform/recording.h"
 
 namespace {
 volatile std::sig_atomic_t quitSignal = 0;
-void OnSignal(int) { quitSignal = 1; }
+void OnSignal(int signal) { quitSignal = signal; }
 
 constexpr int WavRate = 44100;
 constexpr uint64_t WavChunkMicros = 1000000;  // the WAV is written a second of emulated time at a time
@@ -26,6 +27,7 @@ HeadlessHost::HeadlessHost() {
   };
   keys.scriptEnded = [] {
     std::fprintf(stderr, "key script ended\n");
+    NoteRunEnd(RunEnd::ScriptUsedUp);
     Halt(99);
   };
 }
@@ -38,8 +40,9 @@ void HeadlessHost::WaitForKey() { keys.DeliverAtOnce(); }
 void HeadlessHost::ClockAdvanced(uint64_t nowMicros) {
   if (renderer_ && nowMicros - writtenUntil_ >= WavChunkMicros) WriteSoundUntil(nowMicros);
   if (quitSignal) {
+    const bool interrupt = quitSignal == SIGINT;
     quitSignal = 0;
-    EndLikeQuitItem();
+    EndFromOutside(interrupt ? RunEnd::Interrupt : RunEnd::Terminate);
   }
 }
 

@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/real_time_pacer.h"
+#include "platform/recording.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr uint64_t FrameMicros = RetracePeriodMicros;
 
 volatile std::sig_atomic_t quitSignal = 0;
-void OnSignal(int) { quitSignal = 1; }
+void OnSignal(int signal) { quitSignal = signal; }
 
 class SdlHost : public Host {
  public:
@@ -52,7 +53,7 @@ class SdlHost : public Host {
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
   void WaitForKey() override {
     if (!script.UsedUp()) script.DeliverAtOnce();
-    while (KeysWaiting() == 0) AdvanceClock(FrameMicros - EmulatedMicros() % FrameMicros);
+    while (KeysWaiting() == 0) WaitFrameForKey();
   }
 
   void ClockAdvanced(uint64_t now) override {
@@ -116,7 +117,8 @@ class SdlHost : public Host {
   void Quit() {
     if (quitting_) return;
     quitting_ = true;
-    EndLikeQuitItem();
+    if (quitSignal) EndFromOutside(quitSignal == SIGINT ? RunEnd::Interrupt : RunEnd::Terminate);
+    EndFromOutside(RunEnd::WindowClosed);
   }
 
   // One wait for the next event or the timeout, then every event that came.
@@ -145,7 +147,7 @@ class SdlHost : public Host {
           swallowText_ = false;
           break;
         }
-        for (const BiosKey& k : MapTypedText(e.text.text)) keyCame = PushKeystroke(k.ch, k.scan) || keyCame;
+        for (const BiosKey& k : MapTypedText(e.text.text)) keyCame = TypeLive(k) || keyCame;
         break;
       default: break;
     }
@@ -170,7 +172,17 @@ class SdlHost : public Host {
     const KeyAction a = MapKeyDown(k.sym, k.scancode, k.mod);
     swallowText_ = a.kind != KeyAction::Typed;
     if (a.kind == KeyAction::ToggleFullscreen) display.ToggleFullscreen();
-    return a.kind == KeyAction::Keystroke && PushKeystroke(a.key.ch, a.key.scan);
+    return a.kind == KeyAction::Keystroke && TypeLive(a.key);
+  }
+
+  // The first real key ends a replay there: the game goes on live.
+  bool TypeLive(const BiosKey& k) {
+    if (ReplayPending()) {
+      StopReplay();
+      std::fprintf(stderr, "replay stopped at %llu us by a key: playing live\n",
+                   (unsigned long long)EmulatedMicros());
+    }
+    return PushKeystroke(k.ch, k.scan);
   }
 
   void TakeWindowShot() {

@@ -37,15 +37,21 @@ TEST(KeyScriptTokens, NamesBecomeBiosKeystrokes) {
 TEST(KeyScriptParse, CommentsGroupsWaitsAndShots) {
   KeyScript s = ParseKeyScript("a # a comment Enter\n[ b Up ] wait:250\nshot:x.png Esc\n");
   ASSERT_TRUE(s.error.empty()) << s.error;
-  ASSERT_EQ(s.items.size(), 5u);
-  EXPECT_EQ(s.items[0].kind, ScriptItem::Key);
-  EXPECT_EQ(s.items[1].kind, ScriptItem::Group);
-  EXPECT_EQ(s.items[1].keys.size(), 2u);
-  EXPECT_EQ(s.items[2].kind, ScriptItem::Wait);
-  EXPECT_EQ(s.items[2].waitMs, 250u);
-  EXPECT_EQ(s.items[3].kind, ScriptItem::Shot);
-  EXPECT_EQ(s.items[3].shotFile, "x.png");
-  EXPECT_EQ(s.items[4].line, 3);
+  // A group is its count followed by its keys.
+  struct Want { ScriptItem::Kind kind; uint8_t ch, scan; uint64_t value; } want[] = {
+      {ScriptItem::Key, 'a', 30, 0},  {ScriptItem::Group, 0, 0, 2}, {ScriptItem::Key, 'b', 48, 0},
+      {ScriptItem::Key, 0, 72, 0},    {ScriptItem::Wait, 0, 0, 250}, {ScriptItem::Shot, 0, 0, 0},
+      {ScriptItem::Key, 27, 1, 0}};
+  ASSERT_EQ(s.items.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    EXPECT_EQ(s.items[i].kind, want[i].kind) << i;
+    EXPECT_EQ(s.items[i].ch, want[i].ch) << i;
+    EXPECT_EQ(s.items[i].scan, want[i].scan) << i;
+    EXPECT_EQ(s.items[i].Value(), want[i].value) << i;
+  }
+  ASSERT_EQ(s.shotFiles.size(), 1u);
+  EXPECT_EQ(s.shotFiles[0], "x.png");
+  static_assert(sizeof(ScriptItem) == 8, "a key costs eight bytes");
 }
 
 TEST(KeyScriptParse, AnUnknownTokenIsNamedWithItsLine) {

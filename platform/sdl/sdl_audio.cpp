@@ -64,10 +64,18 @@ void SdlAudio::Close() {
   device_ = 0;
 }
 
+void SdlAudio::Finish(uint64_t endMicros) {
+  if (opener_.joinable()) opener_.join();
+  Produce(endMicros);
+  Close();
+}
+
 void SdlAudio::Produce(uint64_t nowMicros) {
-  if (!opened_ || !device_) return;
+  if (!opened_ || (!device_ && !tee)) return;
   rendered_.clear();
   renderer_.RenderUntil(nowMicros, rendered_);
+  if (tee) tee(rendered_.data(), rendered_.size());
+  if (!device_) return;
   if (!caughtUp_) {  // what was due before the device opened is not heard late
     caughtUp_ = true;
     return;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,10 @@ class SdlAudio {
   void Close();
   // Renders and queues the sound up to emulated time nowMicros.
   void Produce(uint64_t nowMicros);
+  // Every rendered sample, from the run's start, also goes here (DORVEX_WAV),
+  // with or without a device; Finish renders up to the end and closes.
+  std::function<void(const int16_t*, size_t)> tee;
+  void Finish(uint64_t endMicros);
   // How far the queue is from its lead, in microseconds (positive: more
   // queued); 0 without a device that plays in real time. A sound card's clock
   // is not the system's; the host leans on this to stay in step with it.

@@ -16,6 +16,7 @@
 #include "platform/headless/key_feeder.h"
 #include "platform/headless/replay_settings.h"
 #include "platform/headless/screen_shot.h"
+#include "platform/headless/wav_write.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
@@ -38,6 +39,8 @@ class SdlHost : public Host {
   SdlAudio audio;
   KeyFeeder script;
   std::string windowShotPath;  // DORVEX_SDL_SCREENSHOT
+  std::string wavPath;         // DORVEX_WAV: what the audio device is given, from the start
+  std::vector<int16_t> wav;
 
   void Start() {
     frequency_ = SDL_GetPerformanceFrequency();
@@ -62,7 +65,9 @@ class SdlHost : public Host {
 
   void Shutdown(int) override {
     if (!windowShotPath.empty() && !shotTaken_) TakeWindowShot();
-    audio.Close();
+    audio.Finish(EmulatedMicros());
+    if (!wavPath.empty() && !WriteWav(wavPath, SdlAudio::Rate, wav))
+      std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
     display.Close();
     SDL_Quit();
   }
@@ -212,6 +217,10 @@ bool Configure() {
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
   host.script.Load(keys);
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
+  if (const char* wav = std::getenv("DORVEX_WAV")) {
+    host.wavPath = wav;
+    host.audio.tee = [](const int16_t* samples, size_t n) { host.wav.insert(host.wav.end(), samples, samples + n); };
+  }
   return true;
 }
 

@@ -94,8 +94,7 @@ bool ParseKeyToken(const std::string& token, ScriptKey& key) {
       key = named.key;
       return true;
     }
-  if (token.size() >= 2 && token[0] == 'F' && ParseNumber(token.substr(1), 10, n) && n >= 1 &&
-      token[1] != '0') {
+  if (token.size() >= 2 && token[0] == 'F' && ParseNumber(token.substr(1), 10, n) && n >= 1) {
     key = {0, uint8_t(58 + n)};
     return true;
   }

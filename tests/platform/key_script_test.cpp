@@ -20,7 +20,7 @@ TEST(KeyScriptTokens, NamesBecomeBiosKeystrokes) {
       {"F3", 0, 61},      {"F10", 0, 68},      {"F11", 0, 133},   {"F12", 0, 134},
       {"Ctrl-A", 1, 30},  {"Ctrl-L", 12, 38},  {"Ctrl-S", 19, 31}, {"Ctrl-Z", 26, 44},
       {"Alt-N", 0, 49},   {"Alt-A", 0, 30},    {"char:0", 0, 0},  {"char:255", 255, 0},
-      {"scan:61", 0, 61}};
+      {"scan:61", 0, 61}, {"char:59:39", 59, 39}, {"char:0:72", 0, 72}, {"@", '@', 0}};
   for (const Case& c : cases) {
     ScriptKey key{};
     ASSERT_TRUE(ParseKeyToken(c.token, key)) << c.token;
@@ -28,7 +28,8 @@ TEST(KeyScriptTokens, NamesBecomeBiosKeystrokes) {
     EXPECT_EQ(key.scan, c.scan) << c.token;
   }
   for (const char* bad : {"#", "enter", "F0", "F13", "Ctrl-a", "Alt-1", "char:256", "scan:",
-                          "char:x", "ab", " ", "\x01"}) {
+                          "char:x", "ab", " ", "\x01",
+                          "char:1:256", "char:1:", "char::1", "char:1:2:3"}) {
     ScriptKey key{};
     EXPECT_FALSE(ParseKeyToken(bad, key)) << bad;
   }

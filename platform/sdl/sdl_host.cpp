@@ -40,7 +40,7 @@ class SdlHost : public Host {
   KeyFeeder script;
   std::string windowShotPath;  // DORVEX_SDL_SCREENSHOT
   std::string wavPath;         // DORVEX_WAV: what the audio device is given, from the start
-  std::vector<int16_t> wav;
+  WavWriter wav;
 
   void Start() {
     frequency_ = SDL_GetPerformanceFrequency();
@@ -66,7 +66,7 @@ class SdlHost : public Host {
   void Shutdown(int) override {
     if (!windowShotPath.empty() && !shotTaken_) TakeWindowShot();
     audio.Finish(EmulatedMicros());
-    if (!wavPath.empty() && !WriteWav(wavPath, SdlAudio::Rate, wav))
+    if (wav.IsOpen() && !wav.Close())
       std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
     display.Close();
     SDL_Quit();
@@ -219,7 +219,10 @@ bool Configure() {
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
   if (const char* wav = std::getenv("DORVEX_WAV")) {
     host.wavPath = wav;
-    host.audio.tee = [](const int16_t* samples, size_t n) { host.wav.insert(host.wav.end(), samples, samples + n); };
+    if (host.wav.Open(wav, SdlAudio::Rate))
+      host.audio.tee = [](const int16_t* samples, size_t n) { host.wav.Write(samples, n); };
+    else
+      std::fprintf(stderr, "cannot write %s\n", wav);
   }
   return true;
 }

@@ -69,15 +69,16 @@ TEST_P(NoZipper, AChangeAddsNothingAbove8kHz) {
   const size_t at = SampleAt(c.micros), window = Rate / 50;
   const double music = std::max(EnergyAbove(a, Rate, at, window, 8000).total, EnergyAbove(b, Rate, at, window, 8000).total);
   ASSERT_GT(music, window * 300.0 * 300.0) << "the music plays around the change";
-  const double zipper = EnergyAbove(diff, Rate, at, window, 8000).above;
-  EXPECT_LE(DbPower(zipper / music), -60);
+  const BandEnergy change = EnergyAbove(diff, Rate, at, window, 8000);
+  ASSERT_GT(change.total, window * 300.0 * 300.0) << "the change is heard";
+  EXPECT_LE(DbPower(change.above / music), -60);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, NoZipper,
     ::testing::Values(ChangeCase{"BassEntersInTheMenu", {255, 0, 0, 0}, {255, 0, 255, 0}, 4003210},
                       ChangeCase{"ChordsDropOut", {255, 255, 255, 0}, {255, 0, 255, 0}, 6500123},
-                      ChangeCase{"DrumsCutAfterAReaction", {255, 255, 255, 255}, {255, 255, 255, 0}, 9250500},
+                      ChangeCase{"DrumsCutAfterAReaction", {255, 255, 255, 255}, {255, 255, 255, 0}, 10571234},
                       ChangeCase{"Muted", {255, 255, 255, 0}, {0, 0, 0, 0}, 12345678},
                       ChangeCase{"Unmuted", {0, 0, 0, 0}, {255, 0, 255, 0}, 15000011}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -14,25 +14,30 @@ constexpr int Rate = 44100;
 struct ToneCase {
   uint16_t hz;
   uint64_t startMicros;  // not on a sample boundary
+  int rate;
 };
 
 class SpeakerTone : public ::testing::TestWithParam<ToneCase> {};
 
-// Periods of 88.2 and 44.1 samples: a square wave sampled plainly folds its
-// harmonics back between the true ones.
+// Periods of 88.2 and 44.1 samples (and 96 at 48 kHz): a square wave sampled
+// plainly folds its harmonics back between the true ones.
 TEST_P(SpeakerTone, HasNothingButItsHarmonicsAboveMinus60Db) {
   const ToneCase c = GetParam();
-  const std::vector<double> s = RenderTimeline({ToneAt(c.startMicros, c.hz)}, c.startMicros + 1800000);
-  const size_t from = size_t(Rate) / 5;  // past the cone's settling
-  const ToneComponents t = AnalyzeTone(s, Rate, from, 65536, c.hz);
+  const std::vector<double> s = RenderTimeline({ToneAt(c.startMicros, c.hz)}, c.startMicros + 1800000, "", c.rate);
+  const size_t from = size_t(c.rate) / 5;  // past the cone's settling
+  const ToneComponents t = AnalyzeTone(s, c.rate, from, 65536, c.hz);
   EXPECT_GT(t.fundamental, 1000);
   EXPECT_LE(t.worstOtherDb, -60) << "strongest other component at " << t.worstOtherHz << " Hz";
   // And the tone is the speaker's: its fundamental the strongest component.
-  EXPECT_GE(BandLevelDb(s, Rate, from, 65536, c.hz - 2, c.hz + 2), -0.01);
+  EXPECT_GE(BandLevelDb(s, c.rate, from, 65536, c.hz - 2, c.hz + 2), -0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, SpeakerTone, ::testing::Values(ToneCase{500, 12345}, ToneCase{1000, 7}),
-                         [](const auto& info) { return std::to_string(info.param.hz) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P(Tones, SpeakerTone,
+                         ::testing::Values(ToneCase{500, 12345, 44100}, ToneCase{1000, 7, 44100},
+                                           ToneCase{700, 333, 48000}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.hz) + "HzAt" + std::to_string(info.param.rate);
+                         });
 
 TEST(SpeakerSound, QuietOnlyOnceTheToneHasDiedAway) {
   SoundMixer mixer(Rate);

@@ -16,8 +16,12 @@ Space
 A n n Enter y x
 wait:1500 shot:menu.png
 1
-wait:500 Right Right Right Down Left Left Left Down Right Right Right Down
-Left Left Left Up Right Right Up Left Left Down Right Right Down Right Up Up
+# Three questions answered on the shortest way; the shot one step into the
+# fourth, 4+3, whose tile 7 can still be reached.
+wait:500 Right Right PgDn wait:500 x # 12-4
+wait:500 Left Left wait:500 x        # 4+2
+wait:500 PgDn PgDn wait:500 x        # 4x4
+wait:500 Home
 wait:1500 shot:play.png
 Esc y x 5
 KEYS

@@ -12,6 +12,7 @@ mode="${1:-play}"
 play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
+packages="$packages ffmpeg"  # the video tool and its tests
 package_packages="$play_packages dpkg-dev"
 packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
 
@@ -102,6 +103,7 @@ case "$mode" in
     build build-sanitize -DDORVEX_SANITIZE=ON
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
     if [ -x tools/run_fuzz.sh ]; then one_test "fuzz: player register" tools/run_fuzz.sh; fi
+    one_test "fuzz: key scripts" tools/run_fuzz.sh key_script
     one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
     echo "== the Debian package"
     if deb=$(package_build); then

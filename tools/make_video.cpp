@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -151,8 +152,9 @@ class VideoHost : public Host {
     const bool written = video_->Close() & audio_->Close();
     int status = 0;
     waitpid(ffmpeg_, &status, 0);
-    for (const char* pipe : {"/video", "/audio"}) unlink((pipesDir_ + pipe).c_str());
-    rmdir(pipesDir_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(pipesDir_, ignored);
+    if (!playDir_.empty()) std::filesystem::remove_all(playDir_, ignored);
     const bool ok = written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (exitCode != 0) std::fprintf(stderr, "make_video: the run ended with exit code %d\n", exitCode);
     std::fprintf(stderr, "make_video: %llu frames%s\n", (unsigned long long)(nextFrame_ - firstFrame_),
@@ -196,6 +198,9 @@ class VideoHost : public Host {
   bool untilEnd_ = true, finishing_ = false;
   pid_t ffmpeg_ = -1;
   std::string pipesDir_;
+
+ public:
+  std::string playDir_;  // a scratch directory of our own, removed at the end
 };
 
 VideoHost host;
@@ -260,7 +265,6 @@ bool EnterScratchCopy(KeyScript& keys) {
     if (in) std::ofstream(pattern + "/" + name, std::ios::binary) << in.rdbuf();
   }
   for (std::string& shot : keys.shotFiles) shot = Absolute(shot);
-  std::fprintf(stderr, "playing in %s\n", pattern.c_str());
   return chdir(pattern.c_str()) == 0;
 }
 
@@ -324,6 +328,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_video: cannot make a scratch directory\n");
     return 98;
   }
+  if (keys.header.version == 0 || !std::getenv("DORVEX_REPLAY_DIR"))
+    host.playDir_ = std::filesystem::current_path().string();
   host.keys.Load(std::move(keys));
 
   // The pipes are opened for reading and writing so that neither open waits for ffmpeg.

@@ -127,7 +127,8 @@ TEST(Recording, ARunEndedByItsKeyScriptReplaysToTheSameEnd) {
   const Recorded r = Record("used_up", {{"dorvex.cfg", Off}}, "Space A n n Enter y x 1 6");
   ASSERT_EQ(r.run.exitCode, 99);
   ASSERT_NE(r.run.recording.find(" end:script\n"), std::string::npos) << r.run.recording;
-  const Outputs p = Replay(MakeScratchDir("used_up_replay"), r.run.recording);
+  const fs::path dir = MakeScratchDir("used_up_replay");
+  const Outputs p = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}});
   EXPECT_EQ(p.exitCode, 99);
   EXPECT_NE(p.err.find("key script ended"), std::string::npos);
   EXPECT_TRUE(p.trace == r.run.trace);
@@ -139,7 +140,8 @@ TEST(Recording, ARunTimeErrorIsTheRecordedEnd) {
   const Recorded r = Record("error", {{"dorvex.cfg", Off}}, "Space Ctrl-S A");
   ASSERT_EQ(r.run.exitCode, 1) << r.run.err;
   EXPECT_NE(r.run.recording.find(" end:error:1\n"), std::string::npos) << r.run.recording;
-  const Outputs p = Replay(MakeScratchDir("error_replay"), r.run.recording);
+  const fs::path dir = MakeScratchDir("error_replay");
+  const Outputs p = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}});
   EXPECT_EQ(p.exitCode, 1);
   EXPECT_TRUE(p.trace == r.run.trace);
 }

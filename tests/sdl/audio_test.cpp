@@ -248,4 +248,36 @@ TEST_F(MusicMix, StopEndsTheMusicAtItsSample) {
   EXPECT_FALSE(Silent(s, stop - 50, 50));
   EXPECT_TRUE(Silent(s, stop, s.size() - stop));
 }
+
+// What a host that pauses its device learns: silenced music is quiet once its
+// ramp is done, and the call that brings it back is the next sound.
+TEST_F(MusicMix, SilencedMusicIsQuietUntilItsVolumesReturn) {
+  AudioRenderer r(Rate);
+  std::vector<int16_t> s;
+  ASSERT_EQ(Start(TwoVoiceModule()), 0);
+  MusicSetVolumes(255, 255, 0, 0);
+  AdvanceClock(100000);
+  r.RenderUntil(EmulatedMicros(), s);
+  EXPECT_FALSE(r.Quiet());
+  MusicSetVolumes(0, 0, 0, 0);
+  EXPECT_EQ(r.NextSoundMicros(), UINT64_MAX) << "silencing makes no sound";
+  AdvanceClock(2000);
+  r.RenderUntil(EmulatedMicros(), s);
+  EXPECT_FALSE(r.Quiet()) << "within its ramp";
+  AdvanceClock(4000);
+  r.RenderUntil(EmulatedMicros(), s);
+  EXPECT_TRUE(r.Quiet());
+  const uint64_t back = EmulatedMicros() + 50000;
+  AdvanceClock(50000);
+  MusicSetVolumes(255, 255, 0, 0);
+  AdvanceClock(1000);
+  EXPECT_EQ(r.NextSoundMicros(), back);
+  s.clear();
+  r.RenderUntil(back, s);
+  EXPECT_TRUE(Silent(s, 0, s.size()));
+  EXPECT_TRUE(r.Quiet());
+  r.RenderUntil(EmulatedMicros(), s);
+  EXPECT_FALSE(r.Quiet());
+  EXPECT_FALSE(Silent(s, 0, s.size())) << "the song sounds again from the call";
+}
 }  // namespace

@@ -12,6 +12,7 @@ struct ImageCase {
   double hz;
   int outRate;
 };
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.hz << " Hz to " << c.outRate << " Hz"; }
 
 class ResamplerImages : public ::testing::TestWithParam<ImageCase> {};
 

@@ -16,6 +16,7 @@ struct ToneCase {
   uint64_t startMicros;  // not on a sample boundary
   int rate;
 };
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.hz << " Hz at " << c.rate << " Hz"; }
 
 class SpeakerTone : public ::testing::TestWithParam<ToneCase> {};
 

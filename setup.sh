@@ -12,7 +12,7 @@ mode="${1:-play}"
 play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
-packages="$packages ffmpeg"  # the video tool and its tests
+packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 package_packages="$play_packages dpkg-dev"
 packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
 

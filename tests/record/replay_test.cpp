@@ -146,3 +146,21 @@ TEST(Recording, ARunTimeErrorIsTheRecordedEnd) {
   EXPECT_TRUE(p.trace == r.run.trace);
 }
 }  // namespace
+
+namespace {
+// The other way round: a headless recording replayed in the window, at its pace.
+TEST(Recording, AWindowReplaysAHeadlessRecordingAsRecorded) {
+  const Recorded r = Record("to_window", {{"dorvex.cfg", "sound=\r\non\r\n"}, {"dorvex.dat", TwoPlayers}}, Game);
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const fs::path dir = MakeScratchDir("to_window_replay");
+  WriteFile(dir / "replay.keys", r.run.recording);
+  std::map<std::string, std::string> env = ::Recorded("replay.keys");
+  env["DORVEX_REPLAY_DIR"] = (dir / "game").string();
+  const Outputs w = RunDorvexWith(dir, HostKind::Window, env);
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  EXPECT_TRUE(w.trace == r.run.trace) << "the traces differ";
+  EXPECT_TRUE(w.wav == r.run.wav) << "the WAVs differ";
+  EXPECT_EQ(w.recording, r.run.recording);
+  EXPECT_EQ(ReadFile(dir / "game" / "DORVEX.dat"), ReadFile(r.dir / "DORVEX.dat"));
+}
+}  // namespace

@@ -87,8 +87,10 @@ one_test() { # name command...
 case "$mode" in
   play)
     install_missing $play_packages
-    # The game and the tools that make its data files, nothing else.
-    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    # The game and the tools that make its data files, nothing else; the same
+    # optimised code as the test build, without its debug information.
+    cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
     cmake --build build-play -j "$jobs" --target dorvex dorvex_data
     home="${XDG_DATA_HOME:-$HOME/.local/share}/dorvex"
     mkdir -p "$home"

@@ -34,17 +34,18 @@ void MusicVoice::SteadyWeights() {
 }
 
 void MusicVoice::SetVolumes(const uint8_t volumes[4]) {
+  ramping_ = false;
   for (size_t ch = 0; ch < 4; ++ch) {
     Channel& c = channels_[ch];
     c.target = volumes[ch] / 256.0;
-    if (played_ == 0 || !stream_) {
+    if (played_ == 0 || !stream_ || c.target == c.gain) {  // at once: nothing heard yet, or no change
       c.gain = c.target;
       c.rampLeft = 0;
     } else {
       c.step = (c.target - c.gain) / rampSamples_;
       c.rampLeft = rampSamples_;
-      ramping_ = true;
     }
+    ramping_ = ramping_ || c.rampLeft;
   }
   if (!ramping_) SteadyWeights();
 }

@@ -11,6 +11,7 @@ mode="${1:-play}"
 # What the game needs to build and run; the test command needs the rest as well.
 play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
+packages="$packages util-linux"  # setpriv: the file tests run as an ordinary player
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 package_packages="$play_packages dpkg-dev"
@@ -104,8 +105,10 @@ case "$mode" in
     echo "== the tests again under the address and undefined-behaviour sanitizers"
     build build-sanitize -DDORVEX_SANITIZE=ON
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
-    if [ -x tools/run_fuzz.sh ]; then one_test "fuzz: player register" tools/run_fuzz.sh; fi
-    one_test "fuzz: key scripts" tools/run_fuzz.sh key_script
+    # Each fuzz target counts as one test, bounded in inputs (tools/run_fuzz.sh).
+    for target in players pictures settings key_script; do
+      one_test "fuzz: $target" tools/run_fuzz.sh "$target"
+    done
     one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
     echo "== the Debian package"
     if deb=$(package_build); then

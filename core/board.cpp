@@ -133,9 +133,9 @@ void ShowSoundPopup() {
   if (SoundState == 1) MusicSetVolumes(255, 255, 255, 0);
   const std::string text = SoundState < 2 ? "sound on" : "sound off";
   std::vector<uint8_t> saved(ImageSize(480, 275, 629, 319));
-  GetImage(480, 275, 629, 319, saved.data());
+  GetImage(480, 275, 629, 319, saved);
   DrawPanel(480, 275, 629, 319);
   DrawMediumText(text, 510, 285);
   Delay(1000);
-  PutImage(480, 275, saved.data(), CopyPut);
+  PutImage(480, 275, saved, CopyPut);
 }

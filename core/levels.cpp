@@ -24,7 +24,7 @@ constexpr int PictureX = 510, PictureY = 10;
 
 int QuestionsPerLevel() { return 5 * BoardSize - 5; }
 
-void ShowPicture(int number) { PutImage(PictureX, PictureY, PictureBank[number].data(), CopyPut); }
+void ShowPicture(int number) { PutImage(PictureX, PictureY, PictureBank[number], CopyPut); }
 
 void ErasePrompt() {
   SetFillStyle(SolidFill, 15);

@@ -3,9 +3,12 @@
 // pictures 1..20 on one cell after another until a key is waiting.
 #include "graphics/pictures.h"
 
+#include <string>
+
 #include "graphics/palette.h"
 #include "platform/files.h"
 #include "platform/graph.h"
+#include "platform/image_block.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 
@@ -37,6 +40,18 @@ const EdgeCopy EdgeCopies[] = {
     {230, 200, 329, 299, 0, 40, 0, 100, 4},  {170, 200, 269, 299, 540, 40, 0, 100, 4},
 };
 
+// A record whose header claims a picture larger than the record holds is
+// refused as a record that comes short would be.
+void CheckPictureHeader(const DosFile& f, const PictureBlock& block, int number) {
+  const int w = (block[0] | (block[1] << 8)) + 1;
+  const int h = (block[2] | (block[3] << 8)) + 1;
+  if (ImageBlockSize(w, h) <= block.size()) return;
+  FileError(f, 100,
+            "picture " + std::to_string(number) + " claims " + std::to_string(w) + " x " +
+                std::to_string(h) + " pixels, more than its record of " +
+                std::to_string(block.size()) + " bytes holds");
+}
+
 // Reads records 1..count of a picture file into slots 1..count, each block
 // taken as its record is read.
 void ReadPictureFile(const char* name, unsigned blockSize, PictureBlock* slots, int count,
@@ -46,18 +61,19 @@ void ReadPictureFile(const char* name, unsigned blockSize, PictureBlock* slots, 
   for (int i = 1; i <= count; ++i) {
     slots[i].assign(blockSize, 0);
     ReadRecord(f, slots[i].data());
+    CheckPictureHeader(f, slots[i], i);
   }
   Close(f);
 }
 
 void TileScreen(PictureBlock& scratch) {
-  PutImage(200, 200, IntroPictures[21].data(), CopyPut);
+  PutImage(200, 200, IntroPictures[21], CopyPut);
   for (const EdgeCopy& e : EdgeCopies) {
-    GetImage(e.x1, e.y1, e.x2, e.y2, scratch.data());
-    for (int k = 0; k < e.count; ++k) PutImage(e.x + k * e.dx, e.y + k * e.dy, scratch.data(), CopyPut);
+    GetImage(e.x1, e.y1, e.x2, e.y2, scratch);
+    for (int k = 0; k < e.count; ++k) PutImage(e.x + k * e.dx, e.y + k * e.dy, scratch, CopyPut);
   }
   for (int j = 0; j <= 3; ++j)
-    for (int i = 0; i <= 4; ++i) PutImage(70 + 100 * i, 40 + 100 * j, IntroPictures[21].data(), CopyPut);
+    for (int i = 0; i <= 4; ++i) PutImage(70 + 100 * i, 40 + 100 * j, IntroPictures[21], CopyPut);
 }
 
 // The title colours at k/steps of their intensity, one frame per retrace.
@@ -74,7 +90,7 @@ void ShowIntroFrame(int k, int steps) {
 void Animate() {
   int p = 1, d = 1, x = 270, y = 340;
   auto step = [&] {
-    PutImage(x, y, IntroPictures[p].data(), CopyPut);
+    PutImage(x, y, IntroPictures[p], CopyPut);
     WaitVerticalRetrace();
     p += d;
     if (p == 1 || p == 21) d = -d;

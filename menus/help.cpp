@@ -52,7 +52,7 @@ constexpr int Left = 480, Top = 10, Right = 634, Bottom = 399;
 
 void ShowHelp() {
   PictureBlock saved(ImageSize(Left, Top, Right, Bottom));
-  GetImage(Left, Top, Right, Bottom, saved.data());
+  GetImage(Left, Top, Right, Bottom, saved);
 
   DrawPanel(Left, Top, Right, Bottom);
   DrawPanelTitle(500, 20);
@@ -64,5 +64,5 @@ void ShowHelp() {
   }
   DrainKeys();
 
-  PutImage(Left, Top, saved.data(), CopyPut);
+  PutImage(Left, Top, saved, CopyPut);
 }

@@ -55,7 +55,7 @@ uint8_t DrainKeysKeepingFirst() {
 
 void ShowPlayerList() {
   PictureBlock saved(ImageSize(Left, Top, Right, Bottom));
-  GetImage(Left, Top, Right, Bottom, saved.data());
+  GetImage(Left, Top, Right, Bottom, saved);
 
   int shown = 0;
   for (;;) {
@@ -66,5 +66,5 @@ void ShowPlayerList() {
     if (DrainKeysKeepingFirst() == 27 || shown >= PlayerCount) break;
   }
 
-  PutImage(Left, Top, saved.data(), CopyPut);
+  PutImage(Left, Top, saved, CopyPut);
 }

@@ -1,41 +1,59 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "platform/files_internal.h"
 #include "platform/host.h"
 #include "platform/program.h"
 
 namespace {
-std::set<std::string> unfinished;
-std::string installedDataDir;  // set by the host, else found beside the executable
+std::string installedDataDir;         // set by the host, else found beside the executable
+std::set<std::string> reportedClashes;  // name lists already told on standard error
 
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name without regard to case, if any.
+// Several entries that differ only in case: one line, once per set of names.
+void ReportClash(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  if (!reportedClashes.insert(list).second) return;
+  std::fprintf(stderr, "several files differ only in case: %s; using %s\n", list.c_str(),
+               names.front().c_str());
+}
+
+// The entry of dir whose name equals name without regard to case, if any; of
+// several, the first in byte order.
 bool FindInDir(const std::string& dir, const std::string& name, std::string& found) {
   DIR* d = opendir(dir.c_str());
   if (!d) return false;
-  bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = dir == "." ? std::string(e->d_name) : dir + "/" + e->d_name;
-      ok = true;
-      if (name == e->d_name) break;  // an exact match wins over a folded one
-    }
-  }
+  std::vector<std::string> matches;
+  while (dirent* e = readdir(d))
+    if (strcasecmp(e->d_name, name.c_str()) == 0) matches.push_back(e->d_name);
   closedir(d);
-  return ok;
+  if (matches.empty()) return false;
+  std::sort(matches.begin(), matches.end());
+  const std::string prefix = dir == "." ? "" : dir + "/";
+  if (matches.size() > 1) {
+    std::vector<std::string> paths;
+    for (const std::string& m : matches) paths.push_back(prefix + m);
+    ReportClash(paths);
+  }
+  found = prefix + matches.front();
+  return true;
 }
 
 std::string ExecutableDir() {
@@ -48,7 +66,28 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-void Fail(DosFile& f, int code) { RunError(code, f.where); }
+// Opens a regular file for reading without ever blocking: a FIFO or device is
+// refused before anything waits on it. -1 with errno (NotRegularFile).
+int OpenRegularForReading(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Reads that come short: the system's reason, or where the file ends.
+void ReadFailed(DosFile& f) {
+  if (std::ferror(f.fp)) FileError(f, 100, std::strerror(errno));
+  FileError(f, 100, "the file ends inside record " + std::to_string(f.recordsRead + 1));
+}
+}  // namespace
 
 // A missing file is 2, a missing directory on the way to it 3, as DOS tells them apart.
 int OpenError(const std::string& path, int err) {
@@ -58,7 +97,11 @@ int OpenError(const std::string& path, int err) {
   }
   return DosErrorFromErrno(err);
 }
-}  // namespace
+
+std::string SystemReason(int err) {
+  if (err == NotRegularFile) return "not a regular file";
+  return std::strerror(err);
+}
 
 int DosErrorFromErrno(int err) {
   switch (err) {
@@ -73,6 +116,10 @@ int DosErrorFromErrno(int err) {
     case EFBIG: return 101;
     default: return 5;  // access denied: the nearest DOS meaning of what is left
   }
+}
+
+void FileError(const DosFile& f, int code, const std::string& reason) {
+  RunError(code, f.where, f.path + ": " + reason);
 }
 
 void SetInstalledDataDir(const std::string& dir) { installedDataDir = dir; }
@@ -97,47 +144,68 @@ int TryOpenRead(DosFile& f, const std::string& name, unsigned recordSize, const 
   f.path = ResolveFileName(name, home);
   f.recordSize = recordSize;
   f.where = where;
-  struct stat st;
-  if (stat(f.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 5;
-  f.fp = std::fopen(f.path.c_str(), "rb");
-  if (!f.fp) return OpenError(f.path, errno);
+  const int fd = OpenRegularForReading(f.path);
+  if (fd < 0) {
+    f.reason = SystemReason(errno);
+    return OpenError(f.path, errno);
+  }
+  f.fp = fdopen(fd, "rb");
+  if (!f.fp) {
+    f.reason = SystemReason(errno);
+    close(fd);
+    return 4;
+  }
   return 0;
 }
 
 void OpenRead(DosFile& f, const std::string& name, unsigned recordSize, const std::string& where,
               FileHome home) {
-  if (int code = TryOpenRead(f, name, recordSize, where, home)) Fail(f, code);
+  if (int code = TryOpenRead(f, name, recordSize, where, home)) FileError(f, code, f.reason);
 }
 
-void Create(DosFile& f, const std::string& name, unsigned recordSize, const std::string& where) {
-  f = DosFile{};
-  f.path = ResolveFileName(name);
-  f.recordSize = recordSize;
-  f.where = where;
-  f.fp = std::fopen(f.path.c_str(), "wb");
-  if (!f.fp) Fail(f, OpenError(f.path, errno));
-}
-
-void CreateReplacing(DosFile& f, const std::string& name, unsigned recordSize,
-                     const std::string& where) {
-  f = DosFile{};
-  f.finalPath = ResolveFileName(name);
-  f.path = f.finalPath + ".new";
-  f.recordSize = recordSize;
-  f.where = where;
-  f.replacing = true;
-  f.fp = std::fopen(f.path.c_str(), "wb");
-  if (!f.fp) Fail(f, OpenError(f.path, errno));
-  unfinished.insert(f.path);
+bool ReadWholeRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  const int fd = OpenRegularForReading(path);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && std::size_t(st.st_size) <= maxBytes;
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buf, std::size_t(n));
+    ok = bytes.size() <= maxBytes;  // a file that grew while it was read
+  }
+  close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 void ReadRecord(DosFile& f, void* buffer) {
-  if (std::fread(buffer, 1, f.recordSize, f.fp) != f.recordSize) Fail(f, 100);
+  if (std::fread(buffer, 1, f.recordSize, f.fp) != f.recordSize) ReadFailed(f);
+  ++f.recordsRead;
+}
+
+std::string ReadRest(DosFile& f) {
+  std::string rest;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.fp)) > 0) rest.append(buf, n);
+  if (std::ferror(f.fp)) FileError(f, 100, std::strerror(errno));
+  return rest;
+}
+
+void WriteBytes(DosFile& f, const std::string& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f.fp) != bytes.size() || std::fflush(f.fp) != 0)
+    FileError(f, 101, std::strerror(errno));
 }
 
 void WriteRecord(DosFile& f, const void* buffer) {
-  if (std::fwrite(buffer, 1, f.recordSize, f.fp) != f.recordSize || std::fflush(f.fp) != 0)
-    Fail(f, 101);
+  WriteBytes(f, std::string(static_cast<const char*>(buffer), f.recordSize));
 }
 
 bool AtEnd(DosFile& f) {
@@ -153,7 +221,7 @@ bool ReadLine(DosFile& f, std::string& line) {
   line.clear();
   int c = std::fgetc(f.fp);
   if (c == EOF || c == CtrlZ) {
-    if (std::ferror(f.fp)) Fail(f, 100);
+    if (std::ferror(f.fp)) FileError(f, 100, std::strerror(errno));
     if (c == CtrlZ) std::ungetc(c, f.fp);
     return false;
   }
@@ -169,31 +237,16 @@ bool ReadLine(DosFile& f, std::string& line) {
   return true;
 }
 
-void WriteLine(DosFile& f, const std::string& line) {
-  std::string text = line + "\r\n";
-  if (std::fwrite(text.data(), 1, text.size(), f.fp) != text.size() || std::fflush(f.fp) != 0)
-    Fail(f, 101);
-}
+void WriteLine(DosFile& f, const std::string& line) { WriteBytes(f, line + "\r\n"); }
 
 void Close(DosFile& f) {
   if (!f.fp) return;
+  if (f.saving) {
+    FinishSave(f);
+    CurrentHost().FileSaved();
+    return;
+  }
   std::FILE* fp = f.fp;
   f.fp = nullptr;
-  bool writing = f.replacing;
-  if (writing && (std::fflush(fp) != 0 || fsync(fileno(fp)) != 0)) {
-    int code = DosErrorFromErrno(errno);
-    std::fclose(fp);
-    Fail(f, code);
-  }
-  if (std::fclose(fp) != 0) Fail(f, DosErrorFromErrno(errno));
-  if (writing) {
-    if (std::rename(f.path.c_str(), f.finalPath.c_str()) != 0) Fail(f, DosErrorFromErrno(errno));
-    unfinished.erase(f.path);
-    CurrentHost().FileSaved();
-  }
-}
-
-void RemoveUnfinishedFiles() {
-  for (const std::string& path : unfinished) std::remove(path.c_str());
-  unfinished.clear();
+  if (std::fclose(fp) != 0) FileError(f, DosErrorFromErrno(errno), std::strerror(errno));
 }

@@ -1,25 +1,41 @@
 // Files as the run-time library offers them: typed and untyped files with a
 // fixed record size, and text files by lines. Names match without regard to
-// case. Every failure ends the program with the run-time error report, except
-// where a Try... call lets the caller handle a failed open.
+// case. Every failure ends the program with the run-time error report (and a
+// line naming the file and the reason), except where a Try... call lets the
+// caller handle a failed open.
+//
+// Only regular files are ever opened: a FIFO, device or directory counts as a
+// file that cannot be opened (DOS error 5), so nothing blocks or reads forever.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 enum class FileHome { CurrentDir, DataFile };  // DataFile: current dir, then the installed data dir
 
+// What a save does with an entry of the target's name that is not a regular file.
+enum class OtherEntry {
+  Refuse,   // error 5, the entry is left alone (the player register)
+  Replace,  // the new file takes its place (the sound setting file)
+};
+
 struct DosFile {
-  std::string path;       // resolved host path
+  std::string path;        // the file being read or written
   std::FILE* fp = nullptr;
   unsigned recordSize = 1;
-  bool replacing = false;  // written beside the target and put in place on Close
-  std::string finalPath;
   std::string where;       // the code location its error reports name
+  long recordsRead = 0;
+  bool saving = false;     // opened by CreateReplacing
+  bool inPlace = false;    // saving over the file itself (no temporary file)
+  std::string finalPath;   // saving: the file that is replaced on Close
+  std::string reason;      // why the last Try... open failed
 };
 
 // Host path for a DOS file name: an existing entry of the directory that matches
-// without regard to case, or the name as given.
+// without regard to case, or the name as given. Of several matching entries the
+// one whose name sorts first in byte order is used, and a line on standard
+// error names them all.
 std::string ResolveFileName(const std::string& name, FileHome home = FileHome::CurrentDir);
 
 // Open for reading; returns the DOS error number (0 when it opened).
@@ -27,19 +43,32 @@ int TryOpenRead(DosFile& f, const std::string& name, unsigned recordSize,
                 const std::string& where, FileHome home = FileHome::CurrentDir);
 void OpenRead(DosFile& f, const std::string& name, unsigned recordSize,
               const std::string& where, FileHome home = FileHome::CurrentDir);
-// Create anew (replacing a file of that name).
-void Create(DosFile& f, const std::string& name, unsigned recordSize, const std::string& where);
-// Create beside the file and replace it on Close only when everything was written,
-// so a failed save leaves the previous file intact.
-void CreateReplacing(DosFile& f, const std::string& name, unsigned recordSize,
-                     const std::string& where);
+
+// Starts a save of the file at path (already resolved, used as given) that can
+// neither lose nor clobber anything:
+// - a symbolic link is followed only when it is the user's own or its directory
+//   is not writable by others; otherwise error 5;
+// - an existing file this user may not write is refused with error 5, untouched;
+// - normally the records go to a new temporary file beside the target
+//   (<name>.<pid>.tmp, created exclusively, never through a link) with the old
+//   file's mode and, where the process may, its owner; Close puts it in place;
+// - where the directory cannot be written, or the file has other hard links,
+//   the file is written in place, as DOS did.
+void CreateReplacing(DosFile& f, const std::string& path, unsigned recordSize,
+                     const std::string& where, OtherEntry other = OtherEntry::Refuse);
 
 void ReadRecord(DosFile& f, void* buffer);         // 100 when it comes short
 void WriteRecord(DosFile& f, const void* buffer);  // 101 when it comes short
+std::string ReadRest(DosFile& f);                  // every byte up to the end
+void WriteBytes(DosFile& f, const std::string& bytes);
 bool AtEnd(DosFile& f);
 bool ReadLine(DosFile& f, std::string& line);      // false at end of file (line empty)
 void WriteLine(DosFile& f, const std::string& line);  // ends with CR LF
-void Close(DosFile& f);
+void Close(DosFile& f);  // a save is complete (flushed, in place) only after this
+
+// Ends the program with the run-time error report for the file: the DOS line,
+// then "<file>: <reason>".
+[[noreturn]] void FileError(const DosFile& f, int code, const std::string& reason);
 
 // Errors of the host mapped to the numbers DOS would report.
 int DosErrorFromErrno(int err);
@@ -51,3 +80,7 @@ std::string InstalledDataDir();
 // Sets the installed data directory explicitly (hosts without /proc/self/exe,
 // such as the browser); an empty dir goes back to the default search.
 void SetInstalledDataDir(const std::string& dir);
+
+// Reads a whole regular file of at most maxBytes into bytes; false (bytes
+// empty) when it is missing, not a regular file, larger or unreadable.
+bool ReadWholeRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes);

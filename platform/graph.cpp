@@ -165,26 +165,29 @@ unsigned ImageSize(int x1, int y1, int x2, int y2) {
   return unsigned(ImageBlockSize(std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1));
 }
 
-void GetImage(int x1, int y1, int x2, int y2, void* block) {
+void GetImage(int x1, int y1, int x2, int y2, ImageBlock& block) {
   RequireGraphics();
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+  if (ImageBlockSize(w, h) > block.size()) return;  // it would write past the block
   std::vector<uint8_t> pixels(std::size_t(w) * h, 0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (OnScreen(x1 + x, y1 + y)) pixels[std::size_t(y) * w + x] = frame[(y1 + y) * ScreenWidth + x1 + x];
   std::vector<uint8_t> encoded = EncodeImageBlock(w, h, pixels.data());
-  std::memcpy(block, encoded.data(), encoded.size());
+  std::memcpy(block.data(), encoded.data(), encoded.size());
   AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);
 }
 
-void PutImage(int x, int y, const void* block, int op) {
+void PutImage(int x, int y, const ImageBlock& block, int op) {
   RequireGraphics();
   (void)op;  // plain copy
-  const uint8_t* bytes = static_cast<const uint8_t*>(block);
+  if (block.size() < 4) return;
+  const uint8_t* bytes = block.data();
   const int w = (bytes[0] | (bytes[1] << 8)) + 1;
   const int h = (bytes[2] | (bytes[3] << 8)) + 1;
+  if (ImageBlockSize(w, h) > block.size()) return;  // it would read past the block
   if (x + w > ScreenWidth) return;  // the library draws nothing across the right edge
   const int B = (w - 1) / 8 + 1;
   const int x1 = std::max(x, 0), y1 = std::max(y, 0);

@@ -3,6 +3,7 @@
 // program with the library's "not initialized" report and exit code 1.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 constexpr int ScreenWidth = 640;
 constexpr int ScreenHeight = 480;
@@ -21,7 +22,11 @@ void Line(int x1, int y1, int x2, int y2);
 void PutPixel(int x, int y, int color);
 int GetPixel(int x, int y);
 
-// Image blocks: the planar 16-colour layout of image_block.h.
+// Image blocks: the planar 16-colour layout of image_block.h, in memory of the
+// size ImageSize gave. Neither call touches a byte outside the block: GetImage
+// of a rectangle larger than the block writes nothing, PutImage of a block
+// whose header claims more than it holds draws nothing.
+using ImageBlock = std::vector<uint8_t>;
 unsigned ImageSize(int x1, int y1, int x2, int y2);
-void GetImage(int x1, int y1, int x2, int y2, void* block);
-void PutImage(int x, int y, const void* block, int op);
+void GetImage(int x1, int y1, int x2, int y2, ImageBlock& block);
+void PutImage(int x, int y, const ImageBlock& block, int op);

@@ -1,6 +1,10 @@
 #include "platform/module_stream.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/music.h"
 
 ModuleStream::~ModuleStream() {
   for (xmp_context c : ctx_) {
@@ -12,10 +16,14 @@ ModuleStream::~ModuleStream() {
 }
 
 bool ModuleStream::Open(const char* path, int rate) {
+  // Read whole first and handed to libxmp as bytes: a FIFO, device or endless
+  // file in its place is no module, and nothing waits on it.
+  std::string module;
+  if (!ReadWholeRegularFile(path, MaxModuleBytes, module)) return false;
   for (int ch = 0; ch < Channels; ++ch) {
     ctx_[size_t(ch)] = xmp_create_context();
     if (!ctx_[size_t(ch)]) return false;
-    if (xmp_load_module(ctx_[size_t(ch)], path) < 0) {
+    if (xmp_load_module_from_memory(ctx_[size_t(ch)], module.data(), long(module.size())) < 0) {
       xmp_free_context(ctx_[size_t(ch)]);
       ctx_[size_t(ch)] = nullptr;
       return false;

@@ -29,8 +29,9 @@ void Halt(int code) {
   std::_Exit(code);
 }
 
-void RunError(int code, const std::string& where) {
+void RunError(int code, const std::string& where, const std::string& detail) {
   ConsoleWriteLn("Runtime error " + std::to_string(code) + " at " + where);
+  if (!detail.empty()) ConsoleWriteLn(detail);
   Halt(code);
 }
 

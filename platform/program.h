@@ -5,8 +5,9 @@
 // Ends the program with an exit code; the host finishes its trace, WAV and window first.
 [[noreturn]] void Halt(int code);
 
-// "Runtime error <code> at <where>" on the text console, exit code <code>.
-[[noreturn]] void RunError(int code, const std::string& where);
+// "Runtime error <code> at <where>" on the text console, exit code <code>; a
+// detail (the file and the reason) follows on a line of its own.
+[[noreturn]] void RunError(int code, const std::string& where, const std::string& detail = "");
 
 // The graphics library's report for drawing while the graphics are closed.
 [[noreturn]] void GraphicsNotInitialized();

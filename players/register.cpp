@@ -12,6 +12,7 @@
 PlayerRecord PlayerTable[PlayerSlots + 1];
 uint8_t PlayerCount = 0;
 uint8_t CurrentPlayer = 0;
+std::string PlayerFileTail;
 
 namespace {
 constexpr unsigned RecordBytes = sizeof(PlayerRecord);
@@ -19,6 +20,8 @@ constexpr size_t NameBytes = sizeof(PlayerRecord::Name);
 // The code locations the run-time error reports name.
 const char* const ReadWhere = "LoadPlayers";
 const char* const SaveWhere = "SavePlayers";
+// The file read at start-up is the file every save of the run writes.
+std::string registerPath;
 
 // The sort key: the name with a..z upper-cased, every other byte unchanged.
 std::string SortKey(const PlayerRecord& record) {
@@ -50,12 +53,18 @@ std::string PlayerName(const PlayerRecord& record) {
 
 void ReadPlayerFile() {
   PlayerCount = 0;
+  PlayerFileTail.clear();
+  // Resolved by the name it is written under; read as dorvex.dat, that is the same file.
+  registerPath = ResolveFileName("DORVEX.dat");
   DosFile f;
-  if (TryOpenRead(f, "dorvex.dat", RecordBytes, ReadWhere) != 0) return;  // no register yet
+  if (TryOpenRead(f, registerPath, RecordBytes, ReadWhere) != 0) return;  // no register yet
   while (!AtEnd(f)) {
     if (PlayerCount == MaxPlayers) {
-      std::fprintf(stderr, "dorvex.dat holds more than %d players: only the first %d are loaded\n",
-                   MaxPlayers, MaxPlayers);
+      PlayerFileTail = ReadRest(f);
+      std::fprintf(stderr,
+                   "%s holds more than %d players: the first %d are loaded; the other %zu bytes "
+                   "are kept and written back after them unchanged\n",
+                   registerPath.c_str(), MaxPlayers, MaxPlayers, PlayerFileTail.size());
       break;
     }
     ++PlayerCount;
@@ -109,9 +118,12 @@ void SortPlayers() {
 
 // Written beside the old file and put in its place only once complete: a save
 // that fails (disk full, no right to write) leaves the previous register intact.
+// What the table could not hold follows the players as it was read.
 void SavePlayers() {
+  if (registerPath.empty()) registerPath = ResolveFileName("DORVEX.dat");
   DosFile f;
-  CreateReplacing(f, "DORVEX.dat", RecordBytes, SaveWhere);
+  CreateReplacing(f, registerPath, RecordBytes, SaveWhere);
   for (int slot = 1; slot <= PlayerCount; ++slot) WriteRecord(f, &PlayerTable[slot]);
+  if (!PlayerFileTail.empty()) WriteBytes(f, PlayerFileTail);
   Close(f);
 }

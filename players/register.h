@@ -20,6 +20,9 @@ constexpr int MaxPlayers = 255;  // PlayerCount is one byte
 extern PlayerRecord PlayerTable[PlayerSlots + 1];  // slots 1..PlayerCount, then scratch
 extern uint8_t PlayerCount;
 extern uint8_t CurrentPlayer;
+// The bytes of the player file past its 255th record, written back after the
+// players at every save so that nothing the table cannot hold is lost.
+extern std::string PlayerFileTail;
 
 void LoadPlayers();     // start-up: graphics, seed, break key, colours, then the file
 void ReadPlayerFile();  // the file part of LoadPlayers: no file = empty register

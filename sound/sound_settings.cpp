@@ -17,6 +17,9 @@ const char* const ErrorLocation = "LoadSoundSettings";
 // without music when the module or the card is missing).
 int16_t MusicResult = 0;
 
+// The entry read at start-up is the one the first run's answer replaces.
+std::string settingsPath;
+
 // Only the second line counts; the first is skipped whatever it holds, and a
 // line that is not there reads as empty.
 int16_t ReadSettings(DosFile& f) {
@@ -38,8 +41,10 @@ int16_t AskSoundQuestion() {
   } while (KeyCode != '0' && KeyCode != '1');
   const int16_t state = KeyCode == '1' ? 1 : 0;
 
+  // Written beside the entry and put in its place when complete, so a cut
+  // write never leaves an empty file that would silence every later run.
   DosFile f;
-  Create(f, SettingsFile, 1, ErrorLocation);
+  CreateReplacing(f, settingsPath, 1, ErrorLocation, OtherEntry::Replace);
   WriteLine(f, "sound=");
   WriteLine(f, state == 1 ? "on" : "off");
   Close(f);
@@ -54,8 +59,9 @@ void StartMusic() {
 }  // namespace
 
 void LoadSoundSettings() {
+  settingsPath = ResolveFileName(SettingsFile);
   DosFile f;
-  if (TryOpenRead(f, SettingsFile, 1, ErrorLocation) == 0)
+  if (TryOpenRead(f, settingsPath, 1, ErrorLocation) == 0)
     SoundState = ReadSettings(f);
   else
     SoundState = AskSoundQuestion();

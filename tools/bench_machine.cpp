@@ -42,8 +42,8 @@ BENCHMARK(BM_BarTile);
 void BM_PutImage120(benchmark::State& state) {
   Setup();
   std::vector<uint8_t> block(ImageSize(0, 0, 119, 119));
-  GetImage(0, 0, 119, 119, block.data());
-  for (auto _ : state) PutImage(510, 10, block.data(), CopyPut);
+  GetImage(0, 0, 119, 119, block);
+  for (auto _ : state) PutImage(510, 10, block, CopyPut);
 }
 BENCHMARK(BM_PutImage120);
 

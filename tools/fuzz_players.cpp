@@ -6,6 +6,7 @@
 //
 // Input: byte 0 picks the current player, bytes 1-2 and 3-4 are BoardSize and
 // GameScore (low byte first), the rest is the player file.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,19 @@ struct InScratch {
   InScratch() { Check(chdir(scratch) == 0, "cannot enter the scratch directory"); }
   ~InScratch() { Check(chdir(home.c_str()) == 0, "cannot leave the scratch directory"); }
 };
+
+// The scratch directory holds the register and nothing else.
+bool OnlyTheRegister() {
+  DIR* d = opendir(".");
+  if (!d) return false;
+  bool only = true;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    only = only && (name == "." || name == ".." || name == "dorvex.dat");
+  }
+  closedir(d);
+  return only;
+}
 
 int Run(const uint8_t* data, size_t size);
 }  // namespace
@@ -140,7 +154,7 @@ int Run(const uint8_t* data, size_t size) {
   std::sort(written.begin(), written.end());
   std::sort(expected.begin(), expected.end());
   Check(written == expected, "records written back");
-  Check(access("dorvex.dat.new", F_OK) != 0, "no file left beside the register");
+  Check(OnlyTheRegister(), "no file left beside the register");
   return 0;
 }
 }  // namespace

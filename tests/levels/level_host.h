@@ -31,7 +31,7 @@ inline void MakeOneColourPictures() {
     SetFillStyle(SolidFill, n);
     Bar(0, 0, 119, 119);
     PictureBank[n].assign(ImageSize(0, 0, 119, 119), 0);
-    GetImage(0, 0, 119, 119, PictureBank[n].data());
+    GetImage(0, 0, 119, 119, PictureBank[n]);
   }
 }
 

@@ -65,12 +65,12 @@ TEST_F(ChangedTiles, WritingWhatIsAlreadyThereMarksNothing) {
   // The same for a block: copied back where it came from, it changes nothing;
   // with one pixel differing, one tile.
   std::vector<uint8_t> block(ImageSize(8, 8, 71, 39));
-  GetImage(8, 8, 71, 39, block.data());
-  PutImage(8, 8, block.data(), CopyPut);
+  GetImage(8, 8, 71, 39, block);
+  PutImage(8, 8, block, CopyPut);
   EXPECT_TRUE(TakeChangedTiles().Empty());
   PutPixel(40, 30, 14);
   TakeChangedTiles();
-  PutImage(8, 8, block.data(), CopyPut);
+  PutImage(8, 8, block, CopyPut);
   EXPECT_EQ(Marked(TakeChangedTiles()), (Tiles{{2, 1}}));
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ class Files : public ::testing::Test {
 TEST_F(Files, NamesMatchWithoutRegardToCaseSoReadAndWriteNamesAreOneFile) {
   DosFile f;
   char record[3] = {'a', 'b', 'c'};
-  Create(f, "DORVEX.dat", 3, "test");
+  CreateReplacing(f, ResolveFileName("DORVEX.dat"), 3, "test");
   WriteRecord(f, record);
   Close(f);
   ASSERT_EQ(TryOpenRead(f, "dorvex.dat", 3, "test"), 0);
@@ -38,7 +39,7 @@ TEST_F(Files, NamesMatchWithoutRegardToCaseSoReadAndWriteNamesAreOneFile) {
   EXPECT_TRUE(AtEnd(f));
   Close(f);
   EXPECT_EQ(std::string(back, 3), "abc");
-  Create(f, "Dorvex.DAT", 3, "test");  // writes into the existing file, not a second one
+  CreateReplacing(f, ResolveFileName("Dorvex.DAT"), 3, "test");  // the existing file, not a second one
   Close(f);
   int entries = 0;
   for (auto& e : fs::directory_iterator(".")) entries += e.path().filename() == "DORVEX.dat";
@@ -49,20 +50,20 @@ TEST_F(Files, NamesMatchWithoutRegardToCaseSoReadAndWriteNamesAreOneFile) {
 TEST_F(Files, ReplacingWriteLeavesTheOldFileUntilItIsComplete) {
   WriteBytes("dorvex.dat", "old!");
   DosFile f;
-  CreateReplacing(f, "DORVEX.dat", 2, "test");
+  CreateReplacing(f, ResolveFileName("DORVEX.dat"), 2, "test");
   WriteRecord(f, "ne");
   std::ifstream before("dorvex.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(before), {}), "old!");
   Close(f);
   std::ifstream after("dorvex.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), "ne");
-  EXPECT_FALSE(fs::exists("DORVEX.dat.new"));
-  EXPECT_FALSE(fs::exists("dorvex.dat.new"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1)
+      << "nothing left beside it";
 }
 
 TEST_F(Files, TextLinesEndWithCrLfAndReadBackWithoutThem) {
   DosFile f;
-  Create(f, "dorvex.cfg", 1, "test");
+  CreateReplacing(f, "dorvex.cfg", 1, "test");
   WriteLine(f, "sound=");
   WriteLine(f, "on");
   Close(f);
@@ -100,8 +101,9 @@ TEST_F(Files, FailuresEndWithTheDosErrorNumber) {
   EXPECT_EQ(TryOpenRead(f, "adir", 1, "test"), 5);
   EXPECT_EXIT(REPORTED(OpenRead(f, "missing.dat", 1, "LoadPictures")),
               ::testing::ExitedWithCode(2), "Runtime error 2 at LoadPictures");
-  EXPECT_EXIT(REPORTED(Create(f, "nodir/x.dat", 1, "SavePlayers")), ::testing::ExitedWithCode(3),
-              "Runtime error 3 at SavePlayers");
+  EXPECT_EXIT(REPORTED(CreateReplacing(f, "nodir/x.dat", 1, "SavePlayers")),
+              ::testing::ExitedWithCode(3),
+              "Runtime error 3 at SavePlayers\nnodir/x.dat.[0-9]+.tmp: No such file or directory");
   WriteBytes("short.dat", std::string(30, 'x'));
   EXPECT_EXIT(REPORTED({
                 DosFile g;
@@ -113,9 +115,10 @@ TEST_F(Files, FailuresEndWithTheDosErrorNumber) {
               ::testing::ExitedWithCode(100), "Runtime error 100 at LoadPlayers");
   EXPECT_EXIT(REPORTED({
                 DosFile g;
-                Create(g, "/dev/full", 23, "SavePlayers");
+                LimitFileSize();
+                CreateReplacing(g, "dorvex.dat", 23, "SavePlayers");
                 char buf[23] = {0};
-                WriteRecord(g, buf);
+                for (int i = 0; i < 200; ++i) WriteRecord(g, buf);
               }),
               ::testing::ExitedWithCode(101), "Runtime error 101 at SavePlayers");
 }

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/graph.h"
@@ -28,7 +29,7 @@ TEST_F(Screen, GetImageWritesPlanesThreeToZeroMostSignificantBitLeftmost) {
   PutPixel(9, 0, 6);   // planes 2 and 1
   PutPixel(1, 1, 15);  // every plane
   std::vector<uint8_t> block(ImageSize(0, 0, 9, 1), 0xEE);
-  GetImage(0, 0, 9, 1, block.data());
+  GetImage(0, 0, 9, 1, block);
   const std::vector<uint8_t> expected = {
       9,    0, 1,    0,                                      // w-1, h-1
       0x80, 0, 0,    0x40, 0,    0x40, 0x80, 0,              // row 0: planes 3, 2, 1, 0
@@ -41,10 +42,10 @@ TEST_F(Screen, GetImageAndPutImageRoundTrip) {
   for (int y = 0; y < 37; ++y)
     for (int x = 0; x < 53; ++x) PutPixel(100 + x, 200 + y, (x * 7 + y * 3) % 16);
   std::vector<uint8_t> block(ImageSize(100, 200, 152, 236));
-  GetImage(100, 200, 152, 236, block.data());
+  GetImage(100, 200, 152, 236, block);
   SetFillStyle(SolidFill, 0);
   Bar(0, 0, 639, 479);
-  PutImage(300, 50, block.data(), CopyPut);
+  PutImage(300, 50, block, CopyPut);
   for (int y = 0; y < 37; ++y)
     for (int x = 0; x < 53; ++x) ASSERT_EQ(GetPixel(300 + x, 50 + y), (x * 7 + y * 3) % 16);
   EXPECT_EQ(GetPixel(299, 50), 0);
@@ -54,12 +55,12 @@ TEST_F(Screen, GetImageAndPutImageRoundTrip) {
 TEST_F(Screen, PutImageDrawsNothingAcrossTheRightEdgeAndClipsTheBottom) {
   std::vector<uint8_t> pixels(100 * 100, 5);
   std::vector<uint8_t> block = EncodeImageBlock(100, 100, pixels.data());
-  PutImage(541, 0, block.data(), CopyPut);
+  PutImage(541, 0, block, CopyPut);
   for (int x = 541; x < 640; ++x) ASSERT_EQ(GetPixel(x, 0), 0);
-  PutImage(540, 0, block.data(), CopyPut);
+  PutImage(540, 0, block, CopyPut);
   EXPECT_EQ(GetPixel(540, 0), 5);
   EXPECT_EQ(GetPixel(639, 99), 5);
-  PutImage(0, 440, block.data(), CopyPut);  // rows past 479 fall off
+  PutImage(0, 440, block, CopyPut);  // rows past 479 fall off
   EXPECT_EQ(GetPixel(0, 479), 5);
 }
 
@@ -107,7 +108,32 @@ TEST(ScreenClosed, EveryDrawingCallEndsWithTheGraphicsError) {
   EXPECT_EXIT(CLOSED_THEN(ImageSize(0, 0, 1, 1)), ::testing::ExitedWithCode(1), message);
   EXPECT_EXIT(CLOSED_THEN(SetColor(1)), ::testing::ExitedWithCode(1), message);
   EXPECT_EXIT(CLOSED_THEN(SetFillStyle(SolidFill, 1)), ::testing::ExitedWithCode(1), message);
-  uint8_t block[16] = {0};
+  ImageBlock block(16, 0);
   EXPECT_EXIT(CLOSED_THEN(PutImage(0, 0, block, CopyPut)), ::testing::ExitedWithCode(1), message);
+}
+}  // namespace
+
+namespace {
+// A block shorter than its header says, or a grab larger than its block,
+// touches nothing outside the block: nothing is drawn, nothing is written.
+TEST_F(Screen, ImageBlocksAreCheckedAgainstTheirSizeBeforeTheyAreUsed) {
+  std::vector<uint8_t> pixels(16 * 4, 7);
+  ImageBlock block = EncodeImageBlock(16, 4, pixels.data());
+  const ImageBlock whole = block;
+  block.resize(block.size() - 1);  // its last trailing byte missing
+  PutImage(10, 10, block, CopyPut);
+  EXPECT_EQ(GetPixel(10, 10), 0);
+  PutImage(10, 10, ImageBlock{1, 0}, CopyPut);  // not even a header
+  EXPECT_EQ(GetPixel(10, 10), 0);
+  PutImage(10, 10, whole, CopyPut);
+  EXPECT_EQ(GetPixel(25, 13), 7);
+
+  ImageBlock small(ImageSize(0, 0, 15, 3) - 1, 0xEE);
+  GetImage(10, 10, 25, 13, small);
+  EXPECT_EQ(small, ImageBlock(ImageSize(0, 0, 15, 3) - 1, 0xEE));
+  ImageBlock roomy(ImageSize(0, 0, 15, 3) + 5, 0xEE);
+  GetImage(10, 10, 25, 13, roomy);
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), roomy.begin()));
+  EXPECT_EQ(roomy.back(), 0xEE) << "bytes past the block's own are left";
 }
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/state.h"
 #include "players/register.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -235,13 +236,14 @@ TEST_F(Register, AnOverlongNameLengthIsReadAsSixteenAndWrittenBackAsItWas) {
 TEST_F(Register, TheRegisterHolds255PlayersAndRefusesMore) {
   std::string bytes;
   for (int i = 0; i < 260; ++i) bytes += RecordBytes("P" + std::to_string(i), i, 4, 0);
-  bytes += "tail";  // never reached: loading stops at 255
+  bytes += "tail";  // a part record past the 255th is kept as well
   WriteFile("dorvex.dat", bytes);
   ::testing::internal::CaptureStderr();
   ReadPlayerFile();
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_EQ(PlayerCount, 255);
   EXPECT_NE(said.find("255"), std::string::npos) << said;
+  EXPECT_NE(said.find("kept"), std::string::npos) << said;
   EXPECT_EQ(PlayerName(PlayerTable[255]), Padded("P254"));
 
   FindPlayer(Padded("P7"));
@@ -257,7 +259,12 @@ TEST_F(Register, TheRegisterHolds255PlayersAndRefusesMore) {
   SortPlayers();  // uses slot 256 as scratch
   EXPECT_EQ(PlayerName(PlayerTable[CurrentPlayer]), Padded("P0"));
   SavePlayers();
-  EXPECT_EQ(fs::file_size("dorvex.dat"), 255u * 23);
+  const std::string saved = ReadFile("dorvex.dat");
+  ASSERT_EQ(saved.size(), bytes.size());
+  EXPECT_EQ(saved.substr(255 * 23), bytes.substr(255 * 23)) << "records 256 on, byte for byte";
+  EXPECT_EQ(saved.substr(0, 23), RecordBytes("P0", 0, 4, 0));
+  EXPECT_EQ(saved.substr(23, 23), RecordBytes("P1", 1, 4, 0)) << "the first 255 sorted";
+  EXPECT_EQ(saved.substr(2 * 23, 23), RecordBytes("P10", 10, 4, 0));
 
   ::testing::internal::CaptureStderr();
   WriteFile("dorvex.dat", bytes.substr(0, 255 * 23));
@@ -267,28 +274,22 @@ TEST_F(Register, TheRegisterHolds255PlayersAndRefusesMore) {
 }
 
 // A save that cannot complete ends the program with the report and its number
-// and leaves the previous file byte for byte.
+// and leaves the previous file byte for byte, with nothing beside it.
 TEST_F(Register, AFailedSaveLeavesThePreviousFileIntact) {
-  struct Failure {
-    const char* what;
-    int code;
-    void (*inject)();
-  };
-  const Failure failures[] = {
-      {"a directory where the new file would go", 5,
-       [] { fs::create_directory("dorvex.dat.new"); }},
-      {"a full disk", 101, [] { fs::create_symlink("/dev/full", "dorvex.dat.new"); }},
-  };
-  for (const Failure& failure : failures) {
-    SCOPED_TRACE(failure.what);
-    Load({"Ann", "Bob"});
-    const std::string before = ReadFile("dorvex.dat");
-    ASSERT_TRUE(AddPlayer(Padded("Cy")));
-    failure.inject();
-    const std::string report = "^Runtime error " + std::to_string(failure.code) + " at ";
-    EXPECT_EXIT(REPORTED(SavePlayers()), ::testing::ExitedWithCode(failure.code), report);
-    EXPECT_EQ(ReadFile("dorvex.dat"), before);
-    fs::remove_all("dorvex.dat.new");
-  }
+  std::vector<std::string> many;
+  for (int i = 0; i < 200; ++i) many.push_back("P" + std::to_string(i));
+  Load(many);  // 4600 bytes, more than the full disk below has room for
+  const std::string before = ReadFile("dorvex.dat");
+  ASSERT_TRUE(AddPlayer(Padded("Cy")));
+  EXPECT_EXIT(REPORTED({
+                LimitFileSize();
+                SavePlayers();
+              }),
+              ::testing::ExitedWithCode(101),
+              "^Runtime error 101 at SavePlayers\ndorvex.dat.[0-9]+.tmp: File too large\n");
+  EXPECT_EQ(ReadFile("dorvex.dat"), before);
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1) << "the temporary file is removed";
 }
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/console.h"
 #include "sound/sound_state.h"
 #include "sound_fixture.h"
 #include "support/script_host.h"
+#include "support/unprivileged.h"
 
 namespace {
 const std::vector<std::string> MusicStarted = {
@@ -105,16 +108,22 @@ TEST_F(SoundQuestionTest, AKeyAlreadyWaitingAnswersAtOnce) {
   EXPECT_EQ(ReadWholeFile("dorvex.cfg"), "sound=\r\non\r\n");
 }
 
-TEST_F(SoundQuestionTest, ReplacesAFileOfTheSameNameThatCannotBeRead) {
-  // A file without read permission cannot be opened; root can open anything.
-  if (geteuid() == 0) GTEST_SKIP() << "root opens files without read permission";
-  WriteWholeFile("DORVEX.CFG", "sound=\r\nsomething\r\n");
-  std::filesystem::permissions("DORVEX.CFG", std::filesystem::perms::owner_write);
-  ScriptHost host("0");
-  LoadSoundSettings();
-  EXPECT_EQ(SoundState, 0);
-  std::filesystem::permissions("DORVEX.CFG", std::filesystem::perms::owner_all);
-  EXPECT_EQ(ReadWholeFile("DORVEX.CFG"), "sound=\r\noff\r\n");
+// A file without read permission cannot be opened, but it can be replaced. The
+// run is an ordinary player's (root can open anything).
+TEST(SoundQuestionRun, ReplacesAFileOfTheSameNameThatCannotBeReadAndKeepsItsMode) {
+  Unprivileged game;
+  const std::filesystem::path cfg = game.PlayDir() / "DORVEX.CFG";
+  std::ofstream(cfg, std::ios::binary) << "sound=\r\nsomething\r\n";
+  game.Chown(cfg);
+  std::filesystem::permissions(cfg, std::filesystem::perms::owner_write);
+  EXPECT_EQ(game.Run("Space 0"), 99) << game.Out() << game.Err();  // the script ends in the name dialog
+  EXPECT_NE(game.Out().find("Choose sound:"), std::string::npos) << game.Out();
+  EXPECT_EQ(std::filesystem::status(cfg).permissions(), std::filesystem::perms::owner_write);
+  std::filesystem::permissions(cfg, std::filesystem::perms::owner_all);
+  EXPECT_EQ(Unprivileged::Slurp(cfg), "sound=\r\noff\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.PlayDir()),
+                          std::filesystem::directory_iterator()), 1)
+      << "one entry, under the name it had";
 }
 
 using SoundSettingsDeathTest = ScratchDirTest;

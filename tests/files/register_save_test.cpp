@@ -1,0 +1,121 @@
+// The player register as an ordinary player saves it: refused where DOS could
+// not write, written in place where DOS wrote in place, never through a link
+// someone else planted, and nothing it cannot hold is dropped.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "files_fixture.h"
+
+namespace {
+
+TEST_F(FileRun, ARegisterThePlayerMayNotWriteIsRefusedAndLeftByteForByte) {
+  // Mode 000 cannot be read either: the register loads empty, Ann is new.
+  const struct {
+    const char* what;
+    fs::perms mode;
+  } cases[] = {{"read-only", fs::perms(0444)}, {"no access at all", fs::perms(0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SoundOff();
+    const std::string before = Record("Bob", 3, 7, 9);
+    Write("dorvex.dat", before);
+    fs::permissions(At("dorvex.dat"), c.mode);
+    EXPECT_EQ(game_.Run(NewAnn), 5);
+    EXPECT_NE(game_.Out().find("Runtime error 5 at SavePlayers\ndorvex.dat: Permission denied"),
+              std::string::npos)
+        << game_.Out();
+    fs::permissions(At("dorvex.dat"), fs::perms(0600));
+    EXPECT_EQ(Read("dorvex.dat"), before);
+    EXPECT_EQ(OtherEntries({"dorvex.dat", "dorvex.cfg"}), 0) << "no temporary file left";
+    fs::remove(At("dorvex.dat"));
+  }
+}
+
+TEST_F(FileRun, AWritableRegisterInADirectoryThePlayerCannotWriteIsWrittenInPlace) {
+  SoundOff();
+  Write("dorvex.dat", Record("Bob", 3, 7, 9));
+  const ino_t inode = Stat("dorvex.dat").st_ino;
+  fs::permissions(game_.PlayDir(), fs::perms(0555));
+  EXPECT_EQ(game_.Run(NewAnn), 0) << game_.Out();
+  fs::permissions(game_.PlayDir(), fs::perms(0755));
+  EXPECT_EQ(Read("dorvex.dat"), Record("Bob", 3, 7, 9) + Record("Ann", 0, 4, 0));
+  EXPECT_EQ(Stat("dorvex.dat").st_ino, inode);
+}
+
+TEST_F(FileRun, TheRegistersModeIsKept) {
+  SoundOff();
+  Write("dorvex.dat", Record("Ann", 0, 4, 0));
+  fs::permissions(At("dorvex.dat"), fs::perms(0600));
+  ASSERT_EQ(game_.Run(AnnPlays), 0) << game_.Out();
+  EXPECT_EQ(Read("dorvex.dat"), Record("Ann", 1, 4, 0));
+  EXPECT_EQ(Stat("dorvex.dat").st_mode & 07777, 0600u);
+  EXPECT_EQ(Stat("dorvex.dat").st_uid, game_.Uid());
+}
+
+TEST_F(FileRun, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
+  if (!Unprivileged::AsRoot()) GTEST_SKIP() << "needs a second user to plant the link";
+  // A sticky directory everyone may write, like /tmp; the link is root's.
+  fs::permissions(game_.PlayDir(), fs::perms(01777));
+  SoundOff();
+  const fs::path victim = game_.PlayDir().parent_path() / "victim";
+  const std::string precious = Record("Vic", 1, 2, 3);
+  std::ofstream(victim, std::ios::binary) << precious;
+  game_.Chown(victim);
+  fs::create_symlink(victim, At("dorvex.dat"));
+  EXPECT_EQ(game_.Run(NewAnn), 5);
+  EXPECT_NE(game_.Out().find("Runtime error 5 at SavePlayers\ndorvex.dat: a symbolic link"),
+            std::string::npos)
+      << game_.Out();
+  EXPECT_EQ(Unprivileged::Slurp(victim), precious);
+  EXPECT_TRUE(fs::is_symlink(At("dorvex.dat")));
+}
+
+TEST_F(FileRun, TwoSpellingsOfTheRegisterAreOneFileTheFirstInByteOrder) {
+  SoundOff();
+  Write("dorvex.dat", Record("Ann", 5, 6, 7));
+  Write("DORVEX.dat", Record("Ann", 1, 4, 2));
+  ASSERT_EQ(game_.Run(AnnPlays), 0) << game_.Out();
+  EXPECT_EQ(Read("DORVEX.dat"), Record("Ann", 2, 4, 2)) << "read and written as one";
+  EXPECT_EQ(Read("dorvex.dat"), Record("Ann", 5, 6, 7));
+  EXPECT_NE(game_.Err().find("DORVEX.dat, dorvex.dat; using DORVEX.dat"), std::string::npos)
+      << game_.Err();
+}
+
+TEST_F(FileRun, RecordsPastThe255thAreWrittenBackAfterTheSortedOnes) {
+  SoundOff();
+  std::string file, firstSorted;
+  for (int i = 300; i > 0; --i) file += Record("P" + std::to_string(i), int16_t(i), 4, 0);
+  const std::string tail = file.substr(255 * 23) + "cut";  // records 256-300 and a part record
+  file += "cut";
+  Write("dorvex.dat", file);
+  ASSERT_EQ(game_.Run("Space P 2 9 9 Enter x 1 Esc y x 5"), 0) << game_.Out();
+  const std::string saved = Read("dorvex.dat");
+  ASSERT_EQ(saved.size(), file.size());
+  EXPECT_EQ(saved.substr(255 * 23), tail);
+  // The 255 loaded ones (P300 down to P46) are sorted, and P299 played one game.
+  EXPECT_EQ(saved.substr(0, 23), Record("P100", 100, 4, 0));
+  EXPECT_NE(saved.find(Record("P299", 300, 4, 0)), std::string::npos);
+  EXPECT_NE(game_.Err().find("kept"), std::string::npos) << game_.Err();
+}
+
+TEST_F(FileRun, TwoInstancesSavingInOneDirectoryNeverFailAndLeaveAValidRegister) {
+  SoundOff();
+  Write("dorvex.dat", Record("Ann", 0, 4, 0) + Record("Bob", 0, 4, 0));
+  Unprivileged other("second");  // its own key script, playing in the same directory
+  for (int round = 0; round < 200; ++round) {
+    int a = -2, b = -2;
+    std::thread first([&] { a = game_.Run(AnnPlays); });
+    std::thread second([&] { b = other.Run("Space B o b Enter x 1 Esc y x 5", game_.PlayDir()); });
+    first.join();
+    second.join();
+    ASSERT_EQ(a, 0) << "round " << round << ": " << game_.Out();
+    ASSERT_EQ(b, 0) << "round " << round << ": " << other.Out();
+    const std::string file = Read("dorvex.dat");
+    ASSERT_TRUE(file.size() == 2 * 23 && file.substr(1, 3) == "Ann" && file.substr(24, 3) == "Bob")
+        << "round " << round;
+  }
+  EXPECT_EQ(OtherEntries({"dorvex.dat", "dorvex.cfg"}), 0) << "no temporary file left";
+}
+}  // namespace

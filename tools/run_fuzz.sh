@@ -2,15 +2,19 @@
 # The libFuzzer targets of the file loaders (clang, ASan, UBSan):
 #   tools/run_fuzz.sh            build every target, run each for a bounded number of inputs
 #   tools/run_fuzz.sh TARGET...  the same for the targets named (players, pictures, settings, key_script)
-# DORVEX_FUZZ_RUNS (inputs, default 30000) or DORVEX_FUZZ_SECONDS bound each run.
+# DORVEX_FUZZ_RUNS (inputs; by default 30000, 5000 for the slower pictures) or
+# DORVEX_FUZZ_SECONDS bound each run.
 # One line per target; the fuzzer's log goes to build-fuzz/fuzz-TARGET.log and
 # only its tail is shown when the target fails.
 set -eu
 cd "$(dirname "$0")/.."
 all="players pictures settings key_script"
 targets="${*:-$all}"
-if [ -n "${DORVEX_FUZZ_SECONDS:-}" ]; then bound="-max_total_time=$DORVEX_FUZZ_SECONDS"
-else bound="-runs=${DORVEX_FUZZ_RUNS:-30000}"; fi
+bound() { # target
+  if [ -n "${DORVEX_FUZZ_SECONDS:-}" ]; then echo "-max_total_time=$DORVEX_FUZZ_SECONDS"
+  elif [ "$1" = pictures ]; then echo "-runs=${DORVEX_FUZZ_RUNS:-5000}"
+  else echo "-runs=${DORVEX_FUZZ_RUNS:-30000}"; fi
+}
 
 cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DDORVEX_SANITIZE=ON -DDORVEX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
@@ -55,7 +59,7 @@ for t in $targets; do
   log="build-fuzz/fuzz-$t.log"
   mkdir -p "$corpus"
   "seed_$t" "$corpus"
-  if ASAN_OPTIONS=detect_leaks=0 "build-fuzz/tools/fuzz_$t" "$bound" "$(options "$t")" "$corpus" >"$log" 2>&1; then
+  if ASAN_OPTIONS=detect_leaks=0 "build-fuzz/tools/fuzz_$t" "$(bound "$t")" "$(options "$t")" "$corpus" >"$log" 2>&1; then
     echo "fuzz $t: clean, $(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 inputs in \2 s/p' "$log" | tail -1)"
   else
     echo "fuzz $t: FAILED (log: $log)"; tail -n 30 "$log"; status=1

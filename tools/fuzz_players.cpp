@@ -59,7 +59,8 @@ PlayerRecord Expected(PlayerRecord r, int16_t board, int16_t score) {
 
 // The register works in the current directory: each run moves into a scratch
 // directory of its own and back, so the fuzzer's corpus paths keep working.
-char scratch[] = "/tmp/dorvex_fuzz_XXXXXX";
+// In memory where the machine has /dev/shm: every save flushes the disk.
+char scratch[64];
 std::string home;
 
 void RemoveScratch() {
@@ -90,6 +91,8 @@ int Run(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char cwd[4096];
+  std::strcpy(scratch, access("/dev/shm", W_OK) == 0 ? "/dev/shm/dorvex_fuzz_XXXXXX"
+                                                     : "/tmp/dorvex_fuzz_XXXXXX");
   Check(getcwd(cwd, sizeof cwd) != nullptr && mkdtemp(scratch) != nullptr, "no scratch directory");
   home = cwd;
   std::atexit(RemoveScratch);

@@ -48,9 +48,13 @@ seed_key_script() {  # a plain script, a recording, nothing
   printf 'Space 1 A n n Enter y Enter\nshot:m.png wait:500 [ Up Down ] char:59:39 # a comment\n' > "$1/plain"
   printf 'record:1\nseed:7\narg:v arg:0 arg:a%%20b\nfile:dorvex.dat:00ff\nfile:dorvex.cfg:none\nshot:x.raw\n@12? Space\n@40 a Up\n@41! Enter\n@41 end:SIGTERM\n' > "$1/recording"
 }
-# Options of a target's own.
+# The largest input of each target: room for its file and a little more.
 options() { # target
-  if [ "$1" = key_script ]; then echo "-max_len=4096"; else echo "-max_len=100000"; fi
+  case "$1" in
+    players) echo "-max_len=8192" ;;    # 255 records and a tail
+    pictures) echo "-max_len=80000" ;;  # the eleven pictures of dorvex.tek
+    *) echo "-max_len=4096" ;;
+  esac
 }
 
 status=0

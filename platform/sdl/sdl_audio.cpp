@@ -38,16 +38,18 @@ static bool NothingToPlayOn() {
   return true;
 }
 
+// Without a sound device there is no audio device at all, not even SDL's
+// silent one: the run is silent and the clock follows real time alone.
 void SdlAudio::OpenAnyDevice() {
-  if (!NothingToPlayOn() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
+  device_ = 0;
+  if (NothingToPlayOn()) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
     const std::string driver = SDL_GetCurrentAudioDriver();
     realDevice_ = driver != "dummy" && driver != "disk";
     return;
   }
-  // No sound hardware: the dummy driver keeps the same timing without output.
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (SDL_AudioInit("dummy") == 0 && OpenDevice()) return;
   device_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::Open() {

@@ -18,9 +18,9 @@ class SdlAudio {
  public:
   static constexpr int Rate = 44100;
 
-  // Opens the system's device, else SDL's dummy driver (without either the
-  // run is silent), on a thread of its own: probing for sound hardware that
-  // is not there can take longer than the first frame may.
+  // Opens the system's device (or the driver SDL_AUDIODRIVER names) on a
+  // thread of its own: probing for sound hardware that is not there can take
+  // longer than the first frame may. Without one the run is silent.
   void Open();
   void Close();
   // Renders and queues the sound up to emulated time nowMicros.

@@ -18,6 +18,7 @@ class SdlDisplay {
 
   bool Open(int scale);  // false when no window can be made (SDL_GetError says why)
   void Close();
+  SDL_Window* Window() const { return window_; }
   void ToggleFullscreen();
   void WindowChanged() { repaintAll_ = true; }
   // A minimised or hidden window is not drawn; shown again, it is drawn whole.

@@ -22,6 +22,7 @@
 #include "platform/program.h"
 #include "platform/real_time_pacer.h"
 #include "platform/recording.h"
+#include "platform/sdl/event_wait.h"
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
@@ -46,6 +47,7 @@ class SdlHost : public Host {
     frequency_ = SDL_GetPerformanceFrequency();
     startCounter_ = SDL_GetPerformanceCounter();
     pacer_.Start(HostMicros());
+    events_.Open(display.Window());
     display.Present();
   }
 
@@ -128,12 +130,8 @@ class SdlHost : public Host {
 
   // One wait for the next event or the timeout, then every event that came.
   void WaitForEvent(int timeoutMs, bool& keyCame) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeoutMs)) {
-      Handle(e, keyCame);
-      PumpEvents(keyCame);
-    }
-    nextPump_ = HostMicros() + FrameMicros;
+    if (events_.Wait(timeoutMs)) PumpEvents(keyCame);
+    nextPump_ = HostMicros() + FrameMicros;  // a wait listens to the window too
   }
 
   void PumpEvents(bool& keyCame) {
@@ -197,6 +195,7 @@ class SdlHost : public Host {
   }
 
   RealTimePacer pacer_;
+  EventWait events_;
   uint64_t startCounter_ = 0, frequency_ = 1;
   uint64_t nextCorrection_ = 0;  // real time of the next look at the sound card's pace
   uint64_t nextPump_ = 0;        // host time by which events are read even without a wait

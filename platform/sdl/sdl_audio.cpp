@@ -73,13 +73,24 @@ void SdlAudio::Finish(uint64_t endMicros) {
 }
 
 void SdlAudio::Produce(uint64_t nowMicros) {
-  if (!opened_ || (!device_ && !tee)) return;
+  if (!opened_ || !renderer_) return;
+  if (!device_ && !tee) {  // nothing will ever hear it: the sound's logs need not be kept for it
+    renderer_.reset();
+    return;
+  }
   rendered_.clear();
-  renderer_.RenderUntil(nowMicros, rendered_);
+  renderer_->RenderUntil(nowMicros, rendered_);
   if (tee) tee(rendered_.data(), rendered_.size());
   if (!device_) return;
   if (!caughtUp_) {  // what was due before the device opened is not heard late
     caughtUp_ = true;
+    return;
+  }
+  const bool silent = std::all_of(rendered_.begin(), rendered_.end(), [](int16_t v) { return v == 0; });
+  const bool quiet = silent && renderer_->Quiet() && renderer_->NextSoundMicros() > nowMicros;
+  if (paused_) {
+    if (quiet) return;  // nothing heard: the silence is not queued
+    Resume();
     return;
   }
   SDL_LockAudioDevice(device_);
@@ -89,11 +100,30 @@ void SdlAudio::Produce(uint64_t nowMicros) {
   }
   queue_.insert(queue_.end(), rendered_.begin(), rendered_.end());
   if (queue_.size() > MaxQueued) queue_.erase(queue_.begin(), queue_.end() - MaxQueued);
+  const bool drained = queue_.empty() || std::all_of(queue_.begin(), queue_.end(), [](int16_t v) { return v == 0; });
   SDL_UnlockAudioDevice(device_);
+  // Quiet and what is queued heard: the device rests until the next sound.
+  if (quiet && drained) {
+    SDL_PauseAudioDevice(device_, 1);
+    paused_ = true;
+  }
+}
+
+// The next sound: the samples rendered since the pause were silence and
+// are left out; this chunk, which holds the sound at its exact sample, is
+// queued behind the usual lead.
+void SdlAudio::Resume() {
+  SDL_LockAudioDevice(device_);
+  queue_.assign(LeadSamples, 0);
+  queue_.insert(queue_.end(), rendered_.begin(), rendered_.end());
+  starved_ = false;
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
+  paused_ = false;
 }
 
 int64_t SdlAudio::QueueErrorMicros() {
-  if (!opened_ || !realDevice_) return 0;
+  if (!opened_ || !realDevice_ || paused_) return 0;
   SDL_LockAudioDevice(device_);
   const int64_t queued = int64_t(queue_.size());
   SDL_UnlockAudioDevice(device_);

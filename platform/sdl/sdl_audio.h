@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,8 +24,11 @@ class SdlAudio {
   // longer than the first frame may. Without one the run is silent.
   void Open();
   void Close();
-  // Renders and queues the sound up to emulated time nowMicros.
+  // Renders and queues the sound up to emulated time nowMicros. While
+  // neither the speaker nor the music is heard the device is paused and
+  // nothing is queued; it plays again from the exact sample of the next sound.
   void Produce(uint64_t nowMicros);
+  bool Paused() const { return paused_; }
   // Every rendered sample, from the run's start, also goes here (DORVEX_WAV),
   // with or without a device; Finish renders up to the end and closes.
   std::function<void(const int16_t*, size_t)> tee;
@@ -38,13 +42,15 @@ class SdlAudio {
   static void Callback(void* self, Uint8* stream, int len);
   bool OpenDevice();
   void OpenAnyDevice();
+  void Resume();
 
   std::thread opener_;
   std::atomic<bool> opened_{false};  // device_ is set (0 when no device could be had)
   bool caughtUp_ = false;            // the renderer has skipped the time before the device
   bool realDevice_ = false;          // not the dummy driver, whose clock is approximate
   SDL_AudioDeviceID device_ = 0;
-  AudioRenderer renderer_{Rate};
+  bool paused_ = false;              // quiet: the device rests
+  std::unique_ptr<AudioRenderer> renderer_ = std::make_unique<AudioRenderer>(Rate);
   std::vector<int16_t> rendered_;
   // Shared with the callback, under the device lock.
   std::deque<int16_t> queue_;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/headless/key_feeder.h"
 #include "platform/headless/replay_settings.h"
@@ -262,6 +263,7 @@ int RunSdl() {
     SDL_Quit();
     return 1;
   }
+  SetSoundEventLogsBounded(true);  // the sound's logs keep only what the renderer has yet to read
   host.audio.Open();
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/png_write.h"
+#include "platform/sdl/window_place.h"
 
 namespace {
 constexpr int W = FrameComposer::Width, H = FrameComposer::Height;
@@ -37,9 +38,16 @@ void SdlDisplay::Close() {
   surface_ = nullptr;
 }
 
+// The whole screen, then back to the window where it stood; the picture is
+// drawn anew each way.
 void SdlDisplay::ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full) windowed_ = UnmanagedPlaceOf(window_);
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Rect screen;
+  if (!full && windowed_.known && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) == 0)
+    PlaceUnmanaged(window_, {screen.x, screen.y, screen.w, screen.h, true});
+  if (full) PlaceUnmanaged(window_, windowed_);
   repaintAll_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/frame_composer.h"
+#include "platform/sdl/window_place.h"
 
 class SdlDisplay {
  public:
@@ -44,5 +45,6 @@ class SdlDisplay {
   Layout layout_;
   bool repaintAll_ = true;
   bool visible_ = true;
+  WindowPlace windowed_;  // where the window stood before fullscreen
   std::vector<SDL_Rect> rects_;
 };

@@ -1,0 +1,213 @@
+// Fullscreen on a bare X server (Xvfb, no window manager): the whole screen
+// shows the picture whole, centred, at the largest whole scale, and back in
+// the window every pixel is the scaled frame again.
+#ifdef DORVEX_TEST_X11
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+constexpr int ScreenW = 2000, ScreenH = 1500;  // fullscreen: scale 3, 1920 x 1440 at (40, 30)
+
+std::string FindXvfb() {
+  for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+    if (access(p, X_OK) == 0) return p;
+  return "";
+}
+
+// The colour numbers and the 16 colours of a raw shot, as 24-bit pixels.
+std::vector<uint32_t> ReadFrame(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() != 640 * 480 + 48) return {};
+  uint32_t colour[16];
+  for (int c = 0; c < 16; ++c) {
+    auto v = [&](int i) { return uint32_t((b[640 * 480 + 3 * c + i] * 255 + 31) / 63); };
+    colour[c] = v(0) << 16 | v(1) << 8 | v(2);
+  }
+  std::vector<uint32_t> frame(640 * 480);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = colour[b[i] & 15];
+  return frame;
+}
+
+class BareX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string xvfb = FindXvfb();
+    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server_ = fork();
+    if (server_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]), screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
+      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char number[16] = {};
+    ASSERT_GT(poll(&p, 1, 20000), 0) << "Xvfb did not start";
+    ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+    close(fds[0]);
+    display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    x_ = XOpenDisplay(display_.c_str());
+    ASSERT_NE(x_, nullptr);
+  }
+
+  void TearDown() override {
+    if (game_ > 0) {
+      kill(game_, SIGTERM);
+      waitpid(game_, nullptr, 0);
+    }
+    if (x_) XCloseDisplay(x_);
+    if (server_ > 0) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+    }
+  }
+
+  // The game in its main menu without the idle animation: a still picture.
+  void StartGame() {
+    std::ofstream(dir_ / "keys.txt") << "Space 0 A n n Enter y Enter shot:menu.dump\n";
+    game_ = fork();
+    if (game_ == 0) {
+      if (chdir(dir_.string().c_str()) != 0) _exit(127);
+      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("DORVEX_SCALE", "2", 1);
+      setenv("DORVEX_SEED", "1", 1);
+      setenv("DORVEX_KEYS", "keys.txt", 1);
+      unsetenv("DORVEX_HEADLESS");
+      unsetenv("SDL_VIDEODRIVER");
+      if (!freopen("/dev/null", "w", stdout)) _exit(127);
+      execl(DORVEX_BINARY, "dorvex", "e", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  Window FindWindow() {
+    for (int tries = 0; tries < 200; ++tries) {
+      Window root, parent, *children = nullptr;
+      unsigned n = 0;
+      XQueryTree(x_, DefaultRootWindow(x_), &root, &parent, &children, &n);
+      Window found = 0;
+      for (unsigned i = 0; i < n && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(x_, children[i], &name) && name && std::strcmp(name, "DORVEX") == 0) found = children[i];
+        if (name) XFree(name);
+      }
+      if (children) XFree(children);
+      if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+
+  // Pixels of a drawable that differ from the frame at `scale` with its
+  // corner at (ox, oy) and black around it; waits up to 5 s for none.
+  long Mismatches(Drawable d, int w, int h, int scale, int ox, int oy, std::string& first) {
+    long bad = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+      XImage* image = XGetImage(x_, d, 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+      if (!image) return -1;
+      bad = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const int fx = (x - ox) / scale, fy = (y - oy) / scale;
+          const bool inside = x >= ox && y >= oy && fx < 640 && fy < 480;
+          const uint32_t want = inside ? frame_[size_t(fy) * 640 + size_t(fx)] : 0;
+          const uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+          if (got != want && bad++ == 0)
+            first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got) + " not " +
+                    std::to_string(want);
+        }
+      XDestroyImage(image);
+      if (bad == 0) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return bad;
+  }
+
+  void AltEnter(Window w) {
+    XSetInputFocus(x_, w, RevertToPointerRoot, CurrentTime);
+    const KeyCode alt = XKeysymToKeycode(x_, XK_Alt_L), enter = XKeysymToKeycode(x_, XK_Return);
+    XTestFakeKeyEvent(x_, alt, True, CurrentTime);
+    XTestFakeKeyEvent(x_, enter, True, CurrentTime);
+    XTestFakeKeyEvent(x_, enter, False, CurrentTime);
+    XTestFakeKeyEvent(x_, alt, False, CurrentTime);
+    XSync(x_, False);
+  }
+
+  struct Place {
+    int x, y, w, h;
+  };
+  Place PlaceOf(Window w) {
+    XWindowAttributes a;
+    XGetWindowAttributes(x_, w, &a);
+    Window child;
+    int x = 0, y = 0;
+    XTranslateCoordinates(x_, w, DefaultRootWindow(x_), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+  }
+
+  ScratchDir dir_{"fullscreen"};
+  std::string display_;
+  Display* x_ = nullptr;
+  pid_t server_ = -1, game_ = -1;
+  std::vector<uint32_t> frame_;
+};
+
+TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
+  StartGame();
+  const Window w = FindWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    frame_ = ReadFrame((dir_ / "menu.dump").string());
+  }
+  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  std::string first;
+  const Place windowed = PlaceOf(w);
+  EXPECT_EQ(windowed.w, 1280);
+  EXPECT_EQ(windowed.h, 960);
+  EXPECT_EQ(Mismatches(w, 1280, 960, 2, 0, 0, first), 0) << "before fullscreen, first at " << first;
+
+  AltEnter(w);
+  EXPECT_EQ(Mismatches(DefaultRootWindow(x_), ScreenW, ScreenH, 3, 40, 30, first), 0)
+      << "fullscreen, first at " << first;
+  const Place full = PlaceOf(w);
+  EXPECT_EQ(full.x, 0);
+  EXPECT_EQ(full.y, 0);
+  EXPECT_EQ(full.w, ScreenW);
+  EXPECT_EQ(full.h, ScreenH);
+
+  AltEnter(w);
+  EXPECT_EQ(Mismatches(w, 1280, 960, 2, 0, 0, first), 0) << "back in the window, first at " << first;
+  const Place back = PlaceOf(w);
+  EXPECT_EQ(back.x, windowed.x);
+  EXPECT_EQ(back.y, windowed.y);
+  EXPECT_EQ(back.w, 1280);
+  EXPECT_EQ(back.h, 960);
+}
+}  // namespace
+#endif

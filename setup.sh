@@ -14,6 +14,7 @@ packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages util-linux"  # setpriv: the file tests run as an ordinary player
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
+packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
 package_packages="$play_packages dpkg-dev"
 packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
 

@@ -54,8 +54,17 @@ class BareX : public ::testing::Test {
   void SetUp() override {
     const std::string xvfb = FindXvfb();
     if (xvfb.empty()) GTEST_SKIP() << "no Xvfb";
+    // Servers started side by side may race for a display number: try again.
+    for (int attempt = 0; attempt < 3 && !x_; ++attempt) StartServer(xvfb);
+    ASSERT_NE(x_, nullptr) << "no X server";
+    // An image asked of a window that is not shown yet is an error to wait out, not the end.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
+
+  // Xvfb on a display number of its own choice, which it writes to a pipe.
+  void StartServer(const std::string& xvfb) {
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) return;
     server_ = fork();
     if (server_ == 0) {
       close(fds[0]);
@@ -65,14 +74,21 @@ class BareX : public ::testing::Test {
       _exit(127);
     }
     close(fds[1]);
+    std::string number;
     pollfd p{fds[0], POLLIN, 0};
-    char number[16] = {};
-    ASSERT_GT(poll(&p, 1, 20000), 0) << "Xvfb did not start";
-    ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+    char c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    display_ = ":" + std::string(number, std::strcspn(number, "\n"));
-    x_ = XOpenDisplay(display_.c_str());
-    ASSERT_NE(x_, nullptr);
+    display_ = ":" + number;
+    for (int tries = 0; tries < 20 && !number.empty() && !x_; ++tries) {
+      x_ = XOpenDisplay(display_.c_str());
+      if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!x_) {
+      kill(server_, SIGTERM);
+      waitpid(server_, nullptr, 0);
+      server_ = -1;
+    }
   }
 
   void TearDown() override {
@@ -113,7 +129,10 @@ class BareX : public ::testing::Test {
       Window found = 0;
       for (unsigned i = 0; i < n && !found; ++i) {
         char* name = nullptr;
-        if (XFetchName(x_, children[i], &name) && name && std::strcmp(name, "DORVEX") == 0) found = children[i];
+        XWindowAttributes a;
+        if (XFetchName(x_, children[i], &name) && name && std::strcmp(name, "DORVEX") == 0 &&
+            XGetWindowAttributes(x_, children[i], &a) && a.map_state == IsViewable)
+          found = children[i];
         if (name) XFree(name);
       }
       if (children) XFree(children);

@@ -9,6 +9,7 @@
 // (or when the script is used up). A plain key script plays in a scratch copy
 // of the current directory's dorvex.dat and dorvex.cfg; DORVEX_SEED is honoured.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,11 +57,21 @@ struct Options {
   std::vector<std::string> gameArgs;
 };
 
+// Whether the process has ended (without reaping it).
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
 // Writes blocks to a pipe on a thread of its own, so that ffmpeg may read its
-// two inputs in whatever order it likes without blocking the other.
+// two inputs in whatever order it likes without blocking the other. We hold
+// the pipe open for reading too (so no open waits), so a write would never
+// learn that ffmpeg has gone: the writer looks before each write.
 class PipeWriter {
  public:
-  PipeWriter(int fd, size_t maxQueued) : fd_(fd), max_(maxQueued), thread_([this] { Run(); }) {}
+  PipeWriter(int fd, size_t maxQueued, pid_t reader)
+      : fd_(fd), max_(maxQueued), reader_(reader), thread_([this] { Run(); }) {}
+  bool Failed() const { return failed_; }
   void Write(std::vector<uint8_t> block) {
     std::unique_lock<std::mutex> lock(mutex_);
     room_.wait(lock, [this] { return queue_.size() < max_ || failed_; });
@@ -91,15 +102,28 @@ class PipeWriter {
         room_.notify_one();
       }
       for (size_t at = 0; at < block.size() && !failed_;) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (poll(&p, 1, 250) <= 0) {
+          if (Ended(reader_)) Fail();
+          continue;
+        }
         const ssize_t n = write(fd_, block.data() + at, block.size() - at);
         if (n > 0) at += size_t(n);
-        else if (errno != EINTR) failed_ = true;
+        else if (errno != EINTR && errno != EAGAIN) Fail();
       }
     }
   }
 
+  void Fail() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    queue_.clear();
+    room_.notify_all();
+  }
+
   int fd_;
   size_t max_;
+  pid_t reader_;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::vector<uint8_t>> queue_;
@@ -122,8 +146,8 @@ class VideoHost : public Host {
     endMicros_ = o.to ? uint64_t(*o.to * 1e6 + 0.5) : UINT64_MAX;
     untilEnd_ = !o.to;
     ffmpeg_ = ffmpeg;
-    video_.emplace(videoFd, 16);
-    audio_.emplace(audioFd, 1u << 20);
+    video_.emplace(videoFd, 16, ffmpeg);
+    audio_.emplace(audioFd, 1u << 20, ffmpeg);
   }
 
   void KeyboardFoundEmpty() override { keys.FoundEmpty(EmulatedMicros()); }
@@ -142,6 +166,7 @@ class VideoHost : public Host {
 
   void ClockAdvanced(uint64_t now) override {
     if (finishing_) return;
+    if (video_->Failed() || audio_->Failed()) Halt(0);  // ffmpeg gave up: no use playing on
     if (now >= FrameMicros(nextFrame_)) CatchUp(std::min(now, endMicros_));
     if (now >= endMicros_) Halt(0);
   }
@@ -337,8 +362,8 @@ int main(int argc, char** argv) {
   if (!mkdtemp(dir)) return 1;
   const std::string videoFifo = std::string(dir) + "/video", audioFifo = std::string(dir) + "/audio";
   if (mkfifo(videoFifo.c_str(), 0600) != 0 || mkfifo(audioFifo.c_str(), 0600) != 0) return 1;
-  const int videoFd = open(videoFifo.c_str(), O_RDWR | O_CLOEXEC);
-  const int audioFd = open(audioFifo.c_str(), O_RDWR | O_CLOEXEC);
+  const int videoFd = open(videoFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  const int audioFd = open(audioFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (videoFd < 0 || audioFd < 0) return 1;
   const pid_t ffmpeg = StartFfmpeg(o, videoFifo, audioFifo);
   host.Begin(o, videoFd, audioFd, ffmpeg, dir);

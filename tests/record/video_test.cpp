@@ -3,6 +3,7 @@
 // asked for, at the scale asked for, as H.264 with full colour.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "record_run.h"
@@ -130,5 +131,10 @@ TEST(VideoTool, BadOptionsAreRefused) {
   }
   EXPECT_EQ(MakeVideo(dir, "no-such.txt o.mp4"), 98);
   EXPECT_FALSE(fs::exists(dir / "o.mp4"));
+  // ffmpeg gives up on the output: the tool says so and ends, it does not wait on the pipes.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(MakeVideo(dir, "--to 30 keys.txt no-such-dir/o.mp4"), 1);
+  EXPECT_NE(ReadFile(dir / "video_err.txt").find("ffmpeg failed"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 }  // namespace

@@ -141,6 +141,11 @@ class OfflineTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertIn(b"Ann", webpage.read_file(d, "dorvex.dat"))
 
+        # The installed app starts at the site's folder, not at index.html.
+        d.get(f"http://127.0.0.1:{self.site.port}/")
+        webpage.wait_state(d, "running")
+        self.assertEqual(d.execute_script("return dorvex.buildId"), build_of_site(self.site)["build"])
+
     def test_a_new_build_is_fetched_in_the_background_and_used_from_the_next_start(self):
         d = self.driver
         d.get(self.site.url(seed=1, args="e"))

@@ -114,6 +114,16 @@ class OfflineTest(unittest.TestCase):
         self.site.remove()
         shutil.rmtree(self.profile, ignore_errors=True)
 
+    def test_the_site_is_an_installable_app(self):
+        d = self.driver
+        d.get(self.site.url())
+        webpage.wait_state(d, "running")
+        manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+        self.assertTrue(manifest["url"].endswith("/manifest.webmanifest"))
+        self.assertEqual(manifest["errors"], [])
+        # Chromium checks the name, the display, the icons it fetches and the start URL.
+        self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+
     def test_after_one_visit_the_game_starts_and_plays_with_no_server(self):
         d = self.driver
         d.get(self.site.url(seed=1, args="e"))

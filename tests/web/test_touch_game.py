@@ -22,10 +22,20 @@ SCRIPT = "Esc 0 A n x Backspace n Enter y Enter 1 Right Down Home PgDn Left End 
 ON_THE_PAD = ["Esc", "0", "abc", "text:A", "text:n", "text:x", "field:deleteContentBackward", "text:n",
               "field:insertLineBreak", "y", "Enter", "1", "→", "↓", "↖", "↘", "←", "↙", "↑", "↗", "sound", "help",
               "Esc", "Esc", "y", "Enter", "colours", "players", "Esc", "5"]
-TYPED = [Keys.ESCAPE, "0", Keys.SHIFT + "a" + Keys.NULL, "n", "x", Keys.BACKSPACE, "n", Keys.ENTER, "y", Keys.ENTER,
+TYPED = [Keys.ESCAPE, "0", "A", "n", "x", Keys.BACKSPACE, "n", Keys.ENTER, "y", Keys.ENTER,
          "1", Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.HOME, Keys.PAGE_DOWN, Keys.ARROW_LEFT, Keys.END, Keys.ARROW_UP,
          Keys.PAGE_UP, Keys.F2, Keys.F1, Keys.ESCAPE, Keys.ESCAPE, "y", Keys.ENTER, Keys.F3,
-         Keys.CONTROL + "l" + Keys.NULL, Keys.ESCAPE, "5"]
+         (Keys.CONTROL, "l"), Keys.ESCAPE, "5"]
+
+
+def type_key(driver, key):
+    """A key typed on the keyboard; a pair is a modifier held over a key."""
+    actions = ActionChains(driver)
+    if isinstance(key, tuple):
+        actions.key_down(key[0]).send_keys(key[1]).key_up(key[0])
+    else:
+        actions.send_keys(key)
+    actions.perform()
 
 
 def pad_button(driver, label):
@@ -79,7 +89,7 @@ class TouchGameTest(unittest.TestCase):
         self.assertEqual(code, 0)
         native = [int(l.split()[2]) for l in files["trace.txt"].decode().splitlines() if l.split()[1] == "ReadKey"]
 
-        typed, typed_register = self.play(False, TYPED, lambda d, k: ActionChains(d).send_keys(k).perform())
+        typed, typed_register = self.play(False, TYPED, type_key)
         tapped, tapped_register = self.play(True, ON_THE_PAD, use_pad)
         self.assertEqual(typed, native)
         self.assertEqual(tapped, native)

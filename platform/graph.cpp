@@ -18,13 +18,13 @@
 
 namespace {
 uint8_t frame[ScreenWidth * ScreenHeight];
-bool open = false;
+bool graphicsOpen = false;
 int drawColour = 15;
 int fillColour = 15;
 ScreenRect dirty;
 
 void RequireGraphics() {
-  if (!open) GraphicsNotInitialized();
+  if (!graphicsOpen) GraphicsNotInitialized();
 }
 
 void MarkDirty(int x1, int y1, int x2, int y2) {
@@ -103,7 +103,7 @@ uint64_t DrawLine(int x1, int y1, int x2, int y2) {
 
 void InitGraph() {
   if (TraceEnabled()) TraceEvent("InitGraph");
-  open = true;
+  graphicsOpen = true;
   for (int y = 0; y < ScreenHeight; ++y) FillRow(y, 0, ScreenWidth - 1, 0);
   MarkDirty(0, 0, ScreenWidth - 1, ScreenHeight - 1);
   drawColour = 15;
@@ -114,11 +114,11 @@ void InitGraph() {
 
 void CloseGraph() {
   if (TraceEnabled()) TraceEvent("CloseGraph");
-  open = false;
+  graphicsOpen = false;
   CurrentHost().DisplayModeChanged(false);
 }
 
-bool GraphicsOpen() { return open; }
+bool GraphicsOpen() { return graphicsOpen; }
 
 void SetColor(int color) {
   RequireGraphics();

@@ -1,0 +1,361 @@
+// DORVEX's page: loads the program (dorvex.js), shows its canvas at a crisp
+// whole scale, passes the keys through the game's key table, plays its sound,
+// keeps the player register in the browser's storage and lets only one tab of
+// the site play at a time. window.dorvex is the page's interface (keypad,
+// tests); window.dorvexPage is what the program itself calls.
+(function () {
+  'use strict';
+
+  const Width = 640, Height = 480, Rate = 44100;
+  const Home = '/dorvex';                 // the program's current directory
+  const LeadSamples = Rate * 60 / 1000;   // what the audio keeps queued (the host's lead too)
+
+  const params = new URLSearchParams(location.search);
+  const options = {
+    seed: params.get('seed'),
+    keys: params.get('keys'),             // a key script: a replay on a fresh in-memory directory
+    args: params.get('args'),             // the game's command line, blank-separated
+    fast: params.get('fast') === '1',     // no real-time pacing
+    trace: params.get('trace') === '1',
+    keepSound: params.get('keepsound') === '1',  // the worklet keeps what it received (sound test)
+  };
+  const replay = options.keys !== null;   // stores nothing
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const area = $('screen-area');
+
+  const dorvex = window.dorvex = {
+    buildId: '@DORVEX_BUILD_ID@',
+    state: 'loading',
+    exitCode: null,
+    onstatechange: null,
+    shots: {},                            // key-script shots: the canvas as a PNG data URL, by file
+    sendKey, toggleFullscreen, relayout,
+    readFile, canvasPng: () => canvas.toDataURL('image/png'),
+    soundReport,
+  };
+  let markReady;
+  dorvex.ready = new Promise((resolve) => { markReady = resolve; });
+
+  function setState(state) {
+    dorvex.state = state;
+    if (state === 'running') markReady();
+    if (typeof dorvex.onstatechange === 'function') dorvex.onstatechange(state);
+  }
+
+  function status(text) { $('status').textContent = text; }
+  function notice(text) {
+    $('notice').textContent = text;
+    $('notice').hidden = !text;
+  }
+
+  // ---- Layout: the largest whole scale in device pixels, else a smoothed fit.
+  function relayout() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = area.clientWidth * ratio, h = area.clientHeight * ratio;
+    const whole = Math.floor(Math.min(w / Width, h / Height));
+    const scale = whole >= 1 ? whole : Math.max(0.1, Math.min(w / Width, h / Height));
+    canvas.style.width = (Width * scale / ratio) + 'px';
+    canvas.style.height = (Height * scale / ratio) + 'px';
+    canvas.classList.toggle('smooth', whole < 1);
+  }
+  new ResizeObserver(relayout).observe(area);
+  window.addEventListener('resize', relayout);
+  relayout();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().then(lockKeys, () => {});
+  }
+  // Where the Keyboard Lock API exists Esc reaches the game in fullscreen too.
+  function lockKeys() {
+    if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+  }
+
+  // ---- Keys: DOM events through the game's own key table.
+  let keyText = 0;                        // a buffer in the program's memory for the key's names
+  function cString(text, at, size) {
+    Module.stringToUTF8(text, at, size);
+    return at;
+  }
+  // 1 keystroke for the game, 2 the fullscreen key, 0 nothing the game takes.
+  function mapKey(code, key, modifiers) {
+    if (dorvex.state !== 'running' || !Module._dorvex_key) return 0;
+    if (!keyText) keyText = Module._malloc(128);
+    const m = modifiers || {};
+    const bits = (m.shift ? 1 : 0) | (m.ctrl ? 2 : 0) | (m.alt ? 4 : 0) | (m.numLock === false ? 0 : 8);
+    return Module._dorvex_key(cString(code || '', keyText, 64), cString(key || '', keyText + 64, 64), bits);
+  }
+  function sendKey(code, key, modifiers) {
+    startAudio();
+    const r = mapKey(code, key, modifiers);
+    if (r === 2) toggleFullscreen();
+    return r === 1;
+  }
+  window.addEventListener('keydown', (e) => {
+    startAudio();
+    if (e.target instanceof HTMLInputElement) return;
+    const numLock = e.getModifierState ? e.getModifierState('NumLock') : true;
+    const r = mapKey(e.code, e.key, { shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey, numLock });
+    if (r === 2) toggleFullscreen();
+    if (r !== 0) e.preventDefault();      // the game's keys are the game's, not the browser's
+  });
+  window.addEventListener('pointerdown', startAudio);
+
+  // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers.
+  const sound = { context: null, node: null, started: false, handed: 0, first: -1,
+    queued: 0, reportedAt: 0, nextTime: 0, posted: 0, check: 0 };
+  function startAudio() {
+    if (sound.context || options.fast) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    sound.context = new AudioContext({ sampleRate: Rate });
+    const ready = window.isSecureContext && sound.context.audioWorklet
+      ? sound.context.audioWorklet.addModule('audio-worklet.js').then(makeWorklet)
+      : Promise.resolve();                // plain http: scheduled buffers
+    ready.catch(() => {}).then(() => {
+      sound.started = true;
+      sound.first = sound.handed;
+      sound.context.resume();
+    });
+  }
+  function makeWorklet() {
+    sound.node = new AudioWorkletNode(sound.context, 'dorvex-output', {
+      numberOfInputs: 0, outputChannelCount: [1],
+      processorOptions: { leadSamples: LeadSamples, keepReceived: options.keepSound },
+    });
+    sound.node.port.onmessage = (e) => {
+      if ('queued' in e.data) {
+        sound.queued = e.data.queued;
+        sound.reportedAt = sound.context.currentTime;
+      } else if (sound.onReport) {
+        sound.onReport(e.data);
+      }
+    };
+    sound.node.connect(sound.context.destination);
+  }
+  function queueSamples(samples) {
+    sound.handed += samples.length;
+    if (!sound.started || document.hidden) return;
+    const copy = new Int16Array(samples);
+    for (let i = 0; i < copy.length; ++i) sound.check = (Math.imul(sound.check, 31) + copy[i]) | 0;
+    sound.posted += copy.length;
+    if (sound.node) {
+      sound.node.port.postMessage({ samples: copy }, [copy.buffer]);
+      sound.queued += copy.length;
+      return;
+    }
+    const c = sound.context;
+    const buffer = c.createBuffer(1, copy.length, Rate);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < copy.length; ++i) data[i] = copy[i] / 32768;
+    const source = c.createBufferSource();
+    source.buffer = buffer;
+    source.connect(c.destination);
+    sound.nextTime = Math.max(sound.nextTime, c.currentTime + LeadSamples / Rate);
+    source.start(sound.nextTime);
+    sound.nextTime += copy.length / Rate;
+  }
+  function queuedSamples() {
+    if (!sound.started || document.hidden) return -1;
+    const c = sound.context;
+    if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate));
+    return Math.max(0, Math.round(sound.queued - (c.currentTime - sound.reportedAt) * Rate));
+  }
+  // For the sound test: what the page handed to the worklet and what arrived there.
+  function soundReport() {
+    return new Promise((resolve) => {
+      if (!sound.node) { resolve(null); return; }
+      sound.onReport = (r) => resolve({ first: sound.first, posted: sound.posted, check: sound.check,
+        received: r.received, receivedCheck: r.check,
+        kept: r.kept ? Array.from(new Uint8Array(r.kept.buffer)).map((b) => String.fromCharCode(b)).join('') : null });
+      sound.node.port.postMessage({ report: true });
+    });
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (!sound.context) return;
+    if (document.hidden) {
+      sound.context.suspend();
+    } else {
+      if (sound.node) sound.node.port.postMessage({ clear: true });
+      sound.queued = 0;
+      sound.nextTime = 0;
+      sound.context.resume();
+    }
+  });
+
+  // ---- Frames: the program waits here for the display's next frame.
+  function waitFrame(wakeUp) {
+    if (!document.hidden) { requestAnimationFrame(() => wakeUp()); return; }
+    const shown = () => {
+      if (document.hidden) return;
+      document.removeEventListener('visibilitychange', shown);
+      requestAnimationFrame(() => wakeUp());
+    };
+    document.addEventListener('visibilitychange', shown);
+  }
+  const channel = new MessageChannel();   // a yield without setTimeout's clamping
+  let yielded = null;
+  channel.port1.onmessage = () => { const w = yielded; yielded = null; w(); };
+  function yieldNow(wakeUp) { yielded = wakeUp; channel.port2.postMessage(0); }
+
+  function draw(rgba, x, y, w, h) {
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4);
+    context.putImageData(new ImageData(pixels, w, h), x, y);
+  }
+
+  // ---- Files: the register and the sound setting in IndexedDB.
+  let syncing = false, syncAgain = false;
+  function fileSaved() {
+    if (replay) return;
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) status('The browser did not store the players: ' + error);
+      if (syncAgain) { syncAgain = false; fileSaved(); }
+    });
+  }
+  function findFile(name) {
+    const wanted = name.toLowerCase();
+    const found = Module.FS.readdir(Home).find((f) => f.toLowerCase() === wanted);
+    return found ? Home + '/' + found : null;
+  }
+  function readFile(name) {
+    if (!window.Module || !Module.FS) return null;
+    const path = findFile(name);
+    return path ? Module.FS.readFile(path) : null;
+  }
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+  $('save-register').addEventListener('click', () => {
+    const bytes = readFile('dorvex.dat');
+    if (bytes) download(bytes, 'DORVEX.dat');
+    else status('No players yet.');
+  });
+  $('load-register').addEventListener('click', () => $('register-file').click());
+  $('register-file').addEventListener('change', async (e) => {
+    const file = e.target.files[0];
+    e.target.value = '';
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (bytes.length % 23 !== 0 || bytes.length > 255 * 23) {
+      status(file.name + ' is not a player register (23-byte records, at most 255 players).');
+      return;
+    }
+    if (replay) { status('A replay stores nothing.'); return; }
+    if (!confirm('Replace the players of this browser with those of ' + file.name + ' and start again?')) return;
+    const old = findFile('dorvex.dat');
+    if (old) Module.FS.unlink(old);
+    Module.FS.writeFile(Home + '/DORVEX.dat', bytes);
+    Module.FS.syncfs(false, () => location.reload());
+  });
+
+  // ---- The end: the text screen stays, with a button to play again.
+  function ended(code) {
+    dorvex.exitCode = code;
+    setState('ended');
+    $('play-again').hidden = false;
+    status(code === 0 ? '' : 'The program ended with exit code ' + code + '.');
+    if (options.trace && !options.fast) {
+      const trace = readFile('trace.txt');
+      if (trace) download(trace, 'trace.txt');
+    }
+  }
+  $('play-again').addEventListener('click', () => location.reload());
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  // The program leaves through exit(), which unwinds as an ExitStatus exception.
+  function isExit(error) { return Boolean(error) && error.name === 'ExitStatus'; }
+  window.addEventListener('error', (e) => { if (dorvex.state === 'ended' || isExit(e.error)) e.preventDefault(); });
+  window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
+
+  window.dorvexPage = { waitFrame, yieldNow, draw, queueSamples, queuedSamples, fileSaved,
+    shotTaken: (file) => { dorvex.shots[file] = canvas.toDataURL('image/png'); }, ended };
+
+  // ---- Start: the program, its directory and its settings.
+  function environment(ENV) {
+    if (options.seed !== null) ENV.DORVEX_SEED = options.seed;
+    if (replay) {
+      Module.FS.writeFile('/keys.txt', options.keys);
+      ENV.DORVEX_KEYS = '/keys.txt';
+    }
+    if (options.trace) ENV.DORVEX_TRACE = 'trace.txt';
+    if (options.fast) ENV.DORVEX_WEB_FAST = '1';
+  }
+  function start() {
+    if (!replay && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    window.Module = {
+      arguments: options.args ? options.args.split(/\s+/).filter(Boolean) : [],
+      canvas,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      preRun: [() => {
+        const FS = Module.FS;
+        FS.mkdir(Home);
+        if (!replay) {
+          FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, Home);
+          Module.addRunDependency('storage');
+          FS.syncfs(true, (error) => {
+            if (error) status('The browser\'s storage cannot be read: the players will not be kept.');
+            Module.removeRunDependency('storage');
+          });
+        }
+        FS.chdir(Home);
+        environment(Module.ENV);
+      }],
+      onRuntimeInitialized: () => setState('running'),
+    };
+    const script = document.createElement('script');
+    script.src = 'dorvex.js';
+    script.onerror = () => status('dorvex.js could not be loaded.');
+    document.body.appendChild(script);
+  }
+
+  // Only one tab of a site plays: two would overwrite each other's register.
+  function elsewhere(retry) {
+    setState('elsewhere');
+    notice('DORVEX is open in another tab or window of this browser. Close it there; this one starts then.');
+    retry();
+  }
+  function startAlone() {
+    if (replay) { start(); return; }
+    if (navigator.locks) {
+      navigator.locks.request('dorvex-register', { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          elsewhere(() => navigator.locks.request('dorvex-register', () => {
+            notice('');
+            start();
+            return new Promise(() => {});
+          }));
+          return undefined;
+        }
+        start();
+        return new Promise(() => {});    // held as long as this page lives
+      });
+      return;
+    }
+    // No Web Locks (a page not served over HTTPS): ask the other tabs.
+    const channel = new BroadcastChannel('dorvex-register');
+    let taken = false;
+    channel.onmessage = (e) => {
+      if (e.data === 'who plays?' && dorvex.state !== 'loading' && dorvex.state !== 'elsewhere') channel.postMessage('I play');
+      if (e.data === 'I play') taken = true;
+    };
+    channel.postMessage('who plays?');
+    setTimeout(() => {
+      if (taken) elsewhere(() => {});
+      else start();
+    }, 200);
+  }
+  startAlone();
+})();

@@ -1,0 +1,123 @@
+"""Driving the DORVEX page in headless Chromium for the browser tests.
+
+Site(folder) serves a built site on 127.0.0.1; browser() starts headless
+Chromium through WebDriver; the helpers below read the page's window.dorvex.
+Run with /usr/bin/python3 (Debian's python3-selenium and chromium-driver).
+"""
+import base64
+import functools
+import http.server
+import os
+import shutil
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+SITE = os.environ.get("DORVEX_SITE", "build-web/site")
+NATIVE = os.environ.get("DORVEX_NATIVE", "build")
+
+
+class _Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class Site:
+    """A site folder served on a free port of 127.0.0.1 while the object lives."""
+
+    def __init__(self, folder=SITE):
+        handler = functools.partial(_Quiet, directory=os.path.abspath(folder))
+        self.server = _Server(("127.0.0.1", 0), handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self, **options):
+        query = urllib.parse.urlencode({k: v for k, v in options.items() if v is not None})
+        return f"http://127.0.0.1:{self.port}/index.html" + (f"?{query}" if query else "")
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def browser(profile=None, width=1400, height=1100):
+    """Headless Chromium with a fresh (or the given) profile directory."""
+    opts = webdriver.ChromeOptions()
+    opts.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                 "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
+                 "--no-first-run", "--disable-background-networking"):
+        opts.add_argument(flag)
+    if profile:
+        opts.add_argument(f"--user-data-dir={profile}")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+
+
+def wait_for(driver, script, timeout=60, poll=0.05):
+    """Polls a JavaScript expression until it is truthy; returns its value."""
+    end = time.monotonic() + timeout
+    while True:
+        value = driver.execute_script("return " + script)
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TimeoutError(f"{script} still false after {timeout} s (state "
+                               f"{driver.execute_script('return window.dorvex && dorvex.state')})")
+        time.sleep(poll)
+
+
+def wait_state(driver, state, timeout=60):
+    wait_for(driver, f"window.dorvex && dorvex.state === {state!r}", timeout)
+
+
+def read_file(driver, name):
+    """Bytes of a file in the program's directory (None when it is not there)."""
+    data = driver.execute_script(
+        "const b = dorvex.readFile(arguments[0]); if (!b) return null;"
+        "let s = ''; for (let i = 0; i < b.length; i += 8192)"
+        " s += String.fromCharCode.apply(null, b.subarray(i, i + 8192)); return btoa(s);", name)
+    return None if data is None else base64.b64decode(data)
+
+
+def data_url_bytes(url):
+    return base64.b64decode(url.split(",", 1)[1])
+
+
+def canvas_shots(driver):
+    """The canvas at every key-script shot, as PNG bytes by file name."""
+    return {k: data_url_bytes(v) for k, v in driver.execute_script("return dorvex.shots").items()}
+
+
+def run_native(script, seed, args=(), env=None):
+    """The native headless host on the same key script in a fresh directory:
+    (exit code, {file name: bytes} of every file it left there)."""
+    work = tempfile.mkdtemp(prefix="dorvex-native-")
+    try:
+        with open(os.path.join(work, "keys.txt"), "w") as f:
+            f.write(script)
+        e = dict(os.environ, DORVEX_HEADLESS="1", DORVEX_SEED=str(seed), DORVEX_KEYS="keys.txt")
+        e.update(env or {})
+        run = subprocess.run([os.path.abspath(os.path.join(NATIVE, "dorvex")), *args], cwd=work, env=e,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        files = {}
+        for name in os.listdir(work):
+            if name != "keys.txt":
+                with open(os.path.join(work, name), "rb") as f:
+                    files[name] = f.read()
+        return run.returncode, files
+    finally:
+        shutil.rmtree(work)

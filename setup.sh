@@ -3,6 +3,7 @@
 #   ./setup.sh play [game options]   build the game alone (build-play/) and start it
 #   ./setup.sh test                  build and run the whole test suite (build/, also under sanitizers)
 #   ./setup.sh package               build the Debian package build-package/dorvex_<version>_<arch>.deb
+#   ./setup.sh web                   build the browser version (build-web/site/) and serve it on 127.0.0.1
 set -eu
 cd "$(dirname "$0")"
 mode="${1:-play}"
@@ -16,6 +17,9 @@ packages="$packages chromium chromium-driver python3-selenium"  # the browser te
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
 package_packages="$play_packages dpkg-dev"
+# The browser version: emcc, and dpkg-dev for Debian's sources of the libraries it builds with it.
+web_packages="$play_packages emscripten dpkg-dev"
+packages="$packages emscripten"
 packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
 
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -59,6 +63,18 @@ package_build() {
   rm -f build-package/dorvex_*.deb
   (cd build-package && cpack -G DEB >/dev/null)
   ls build-package/dorvex_*.deb
+}
+
+# The browser version: the native build's tools and data files, our libraries
+# built with emcc from Debian's sources (cached), then the site in build-web/site.
+web_build() {
+  cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+  cmake --build build-play -j "$jobs" --target dorvex dorvex_data make_face
+  prefix="$(tools/build_web_deps.sh)"
+  (. tools/web_env.sh
+   emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node \
+     -DDORVEX_WEB_PREFIX="$prefix" -DDORVEX_NATIVE_BUILD="$PWD/build-play" >/dev/null
+   cmake --build build-web -j "$jobs")
 }
 
 # The test command's tally: every suite adds what it passed and failed, and the
@@ -111,6 +127,15 @@ case "$mode" in
       one_test "fuzz: $target" tools/run_fuzz.sh "$target"
     done
     one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
+    echo "== the browser version in headless Chromium"
+    if web_build; then
+      # One at a time: the sound test keeps real time and wants the machine to itself.
+      for t in replays; do
+        one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/web/test_$t.py
+      done
+    else
+      echo "FAILED: the browser version was not built"; tally 0 1
+    fi
     echo "== the Debian package"
     if deb=$(package_build); then
       for check in lintian metainfo files run manual; do
@@ -127,8 +152,15 @@ case "$mode" in
     deb=$(package_build)
     echo "Built $deb; install it with: ${sudo:+sudo }apt install ./$deb"
     ;;
+  web)
+    install_missing $web_packages
+    web_build
+    port="${DORVEX_WEB_PORT:-8080}"
+    echo "DORVEX in a browser: http://127.0.0.1:$port/ (build-web/site can be copied to any static file host)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    ;;
   *)
-    echo "usage: ./setup.sh play [options] | ./setup.sh test | ./setup.sh package" >&2
+    echo "usage: ./setup.sh play [options] | ./setup.sh test | ./setup.sh package | ./setup.sh web" >&2
     exit 2
     ;;
 esac

@@ -10,13 +10,7 @@ set -eu
 cache="${DORVEX_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dorvex/web-deps}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
-# Emscripten's Node helpers and configure checks run compiled programs under
-# node; Node 20's fetch breaks that compiler's output (Node 18 ignores the flag).
-export NODE_PATH=/usr/share/nodejs
-case "$(node --version 2>/dev/null)" in
-  v1[0-7].*) ;;  # older Node has no fetch to turn off
-  *) export NODE_OPTIONS="--no-experimental-fetch" ;;
-esac
+. "$(dirname "$0")/web_env.sh"
 
 # apt-get source needs a deb-src line: the same archive as the binary one.
 ensure_deb_src() {

@@ -45,3 +45,14 @@ def rgb_pixels(png):
             rgb[c::3] = pixels[c::4]
         pixels = bytes(rgb)
     return width, height, pixels
+
+
+def differing_pixels(png_a, png_b):
+    """How many pixels of two PNGs differ (all of them when the sizes do)."""
+    wa, ha, a = rgb_pixels(png_a)
+    wb, hb, b = rgb_pixels(png_b)
+    if (wa, ha) != (wb, hb):
+        return max(wa * ha, wb * hb)
+    if a == b:
+        return 0
+    return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])

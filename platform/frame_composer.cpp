@@ -28,10 +28,19 @@ const uint8_t* TextScreen() {
 }  // namespace
 
 ShownScreen CurrentShownScreen() {
+  if (!GraphicsOpen()) return TextScreenShown();
   ShownScreen s;
-  s.graphics = GraphicsOpen();
-  s.pixels = s.graphics ? ScreenPixels() : TextScreen();
-  for (int c = 0; c < 16; ++c) s.colours[c] = s.graphics ? ShownColour(c) : TextModeColour(c);
+  s.graphics = true;
+  s.pixels = ScreenPixels();
+  for (int c = 0; c < 16; ++c) s.colours[c] = ShownColour(c);
+  return s;
+}
+
+ShownScreen TextScreenShown() {
+  ShownScreen s;
+  s.graphics = false;
+  s.pixels = TextScreen();
+  for (int c = 0; c < 16; ++c) s.colours[c] = TextModeColour(c);
   return s;
 }
 

@@ -17,6 +17,8 @@ struct ShownScreen {
   bool graphics;          // false: the text screen
 };
 ShownScreen CurrentShownScreen();
+// The text screen, also while the graphics are open (a host shows it once the program has ended).
+ShownScreen TextScreenShown();
 
 // A DAC value (0..63) as an 8-bit channel.
 inline uint8_t DacTo8Bit(uint8_t v) { return uint8_t((v * 255 + 31) / 63); }

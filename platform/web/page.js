@@ -8,6 +8,7 @@
 
   const Width = 640, Height = 480, Rate = 44100;
   const Home = '/dorvex';                 // the program's current directory
+  const Out = '/out';                     // the trace and the recording
   const LeadSamples = Rate * 60 / 1000;   // what the audio keeps queued (the host's lead too)
 
   const params = new URLSearchParams(location.search);
@@ -17,6 +18,7 @@
     args: params.get('args'),             // the game's command line, blank-separated
     fast: params.get('fast') === '1',     // no real-time pacing
     trace: params.get('trace') === '1',
+    record: params.get('record') === '1', // a recording of the run, offered for download at its end
     keepSound: params.get('keepsound') === '1',  // the worklet keeps what it received (sound test)
   };
   const replay = options.keys !== null;   // stores nothing
@@ -80,27 +82,29 @@
     Module.stringToUTF8(text, at, size);
     return at;
   }
-  // 1 keystroke for the game, 2 the fullscreen key, 0 nothing the game takes.
+  const Used = 1, Fullscreen = 2, Typed = 4;   // what the program's key table made of a press
   function mapKey(code, key, modifiers) {
     if (dorvex.state !== 'running' || !Module._dorvex_key) return 0;
     if (!keyText) keyText = Module._malloc(128);
     const m = modifiers || {};
-    const bits = (m.shift ? 1 : 0) | (m.ctrl ? 2 : 0) | (m.alt ? 4 : 0) | (m.numLock === false ? 0 : 8);
-    return Module._dorvex_key(cString(code || '', keyText, 64), cString(key || '', keyText + 64, 64), bits);
+    const bits = (m.shift ? 1 : 0) | (m.ctrl ? 2 : 0) | (m.alt ? 4 : 0) | (m.numLock === false ? 0 : 8) |
+      (m.altGraph ? 16 : 0);
+    const r = Module._dorvex_key(cString(code || '', keyText, 64), cString(key || '', keyText + 64, 64), bits);
+    if (r & Fullscreen) toggleFullscreen();
+    if (r & Typed) wakeSoon();             // the program sees it as soon as real time allows
+    return r;
   }
   function sendKey(code, key, modifiers) {
     startAudio();
-    const r = mapKey(code, key, modifiers);
-    if (r === 2) toggleFullscreen();
-    return r === 1;
+    return (mapKey(code, key, modifiers) & Typed) !== 0;
   }
   window.addEventListener('keydown', (e) => {
     startAudio();
-    if (e.target instanceof HTMLInputElement) return;
-    const numLock = e.getModifierState ? e.getModifierState('NumLock') : true;
-    const r = mapKey(e.code, e.key, { shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey, numLock });
-    if (r === 2) toggleFullscreen();
-    if (r !== 0) e.preventDefault();      // the game's keys are the game's, not the browser's
+    if (e.target instanceof HTMLInputElement || e.target instanceof HTMLTextAreaElement) return;
+    const state = (name) => (e.getModifierState ? e.getModifierState(name) : false);
+    const r = mapKey(e.code, e.key, { shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey,
+      altGraph: state('AltGraph'), numLock: e.getModifierState ? state('NumLock') : true });
+    if (r & (Used | Fullscreen)) e.preventDefault();   // the game's keys are the game's, not the browser's
   });
   window.addEventListener('pointerdown', startAudio);
 
@@ -186,24 +190,37 @@
     }
   });
 
-  // ---- Frames: the program waits here for the display's next frame.
-  function waitFrame(wakeUp) {
-    if (!document.hidden) { requestAnimationFrame(() => wakeUp()); return; }
-    const shown = () => {
-      if (document.hidden) return;
-      document.removeEventListener('visibilitychange', shown);
-      requestAnimationFrame(() => wakeUp());
-    };
-    document.addEventListener('visibilitychange', shown);
+  // ---- Waits: the program yields here until its time has come or a key.
+  let waiting = null;                     // { wakeUp, timer } of the wait in progress
+  function wait(micros, wakeUp) {
+    waiting = { wakeUp, timer: 0 };
+    if (!document.hidden) waiting.timer = setTimeout(wake, Math.max(0, micros / 1000));
   }
+  function wake() {
+    if (!waiting || document.hidden) return;
+    const w = waiting;
+    waiting = null;
+    clearTimeout(w.timer);
+    w.wakeUp();
+  }
+  // From a key's handler: the program goes on in a task of its own, after the handler.
+  const keyChannel = new MessageChannel();
+  keyChannel.port1.onmessage = wake;
+  function wakeSoon() { keyChannel.port2.postMessage(0); }
+  // A hidden page stays in its wait; shown again, it goes on at once.
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) wake(); });
   const channel = new MessageChannel();   // a yield without setTimeout's clamping
   let yielded = null;
   channel.port1.onmessage = () => { const w = yielded; yielded = null; w(); };
   function yieldNow(wakeUp) { yielded = wakeUp; channel.port2.postMessage(0); }
 
-  function draw(rgba, x, y, w, h) {
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, w * h * 4);
-    context.putImageData(new ImageData(pixels, w, h), x, y);
+  let image = null;                       // the program's frame as image data, over its memory
+  function draw(memory, frame, rects) {
+    if (!image || image.data.buffer !== memory || image.frame !== frame) {
+      image = new ImageData(new Uint8ClampedArray(memory, frame, Width * Height * 4), Width, Height);
+      image.frame = frame;
+    }
+    for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
   }
 
   // ---- Files: the register and the sound setting in IndexedDB.
@@ -218,15 +235,20 @@
       if (syncAgain) { syncAgain = false; fileSaved(); }
     });
   }
-  function findFile(name) {
+  function findFile(name, dirs = [Home, Out]) {
     const wanted = name.toLowerCase();
-    const found = Module.FS.readdir(Home).find((f) => f.toLowerCase() === wanted);
-    return found ? Home + '/' + found : null;
+    for (const dir of dirs) {
+      const found = Module.FS.readdir(dir).find((f) => f.toLowerCase() === wanted);
+      if (found) return dir + '/' + found;
+    }
+    return null;
   }
+  // A file of the program's directory (any case; then the trace's and the
+  // recording's), or of an absolute path.
   function readFile(name) {
     if (!window.Module || !Module.FS) return null;
-    const path = findFile(name);
-    return path ? Module.FS.readFile(path) : null;
+    const path = name.startsWith('/') ? name : findFile(name);
+    try { return path ? Module.FS.readFile(path) : null; } catch (e) { return null; }
   }
   function download(bytes, name) {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -239,7 +261,8 @@
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
   $('save-register').addEventListener('click', () => {
-    const bytes = readFile('dorvex.dat');
+    const path = findFile('dorvex.dat', [Home]);
+    const bytes = path && Module.FS.readFile(path);
     if (bytes) download(bytes, 'DORVEX.dat');
     else status('No players yet.');
   });
@@ -255,7 +278,7 @@
     }
     if (replay) { status('A replay stores nothing.'); return; }
     if (!confirm('Replace the players of this browser with those of ' + file.name + ' and start again?')) return;
-    const old = findFile('dorvex.dat');
+    const old = findFile('dorvex.dat', [Home]);
     if (old) Module.FS.unlink(old);
     Module.FS.writeFile(Home + '/DORVEX.dat', bytes);
     Module.FS.syncfs(false, () => location.reload());
@@ -267,10 +290,18 @@
     setState('ended');
     $('play-again').hidden = false;
     status(code === 0 ? '' : 'The program ended with exit code ' + code + '.');
-    if (options.trace && !options.fast) {
-      const trace = readFile('trace.txt');
-      if (trace) download(trace, 'trace.txt');
-    }
+    offerDownload(options.trace, Out + '/trace.txt', 'Trace');
+    offerDownload(options.record, Out + '/recording.txt', 'Recording');
+  }
+  function offerDownload(wanted, file, label) {
+    const bytes = wanted && readFile(file);
+    if (!bytes) return;
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+    a.download = file.split('/').pop();
+    a.textContent = label;
+    a.className = 'download';
+    $('play-again').after(a);
   }
   $('play-again').addEventListener('click', () => location.reload());
   $('fullscreen').addEventListener('click', toggleFullscreen);
@@ -279,7 +310,7 @@
   window.addEventListener('error', (e) => { if (dorvex.state === 'ended' || isExit(e.error)) e.preventDefault(); });
   window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
 
-  window.dorvexPage = { waitFrame, yieldNow, draw, queueSamples, queuedSamples, fileSaved,
+  window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, fileSaved,
     shotTaken: (file) => { dorvex.shots[file] = canvas.toDataURL('image/png'); }, ended };
 
   // ---- Start: the program, its directory and its settings.
@@ -289,7 +320,9 @@
       Module.FS.writeFile('/keys.txt', options.keys);
       ENV.DORVEX_KEYS = '/keys.txt';
     }
-    if (options.trace) ENV.DORVEX_TRACE = 'trace.txt';
+    // Outside the program's directory, so the browser's storage never keeps them.
+    if (options.trace) ENV.DORVEX_TRACE = Out + '/trace.txt';
+    if (options.record) ENV.DORVEX_RECORD = Out + '/recording.txt';
     if (options.fast) ENV.DORVEX_WEB_FAST = '1';
   }
   function start() {
@@ -302,6 +335,7 @@
       preRun: [() => {
         const FS = Module.FS;
         FS.mkdir(Home);
+        FS.mkdir(Out);
         if (!replay) {
           FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, Home);
           Module.addRunDependency('storage');

@@ -4,15 +4,15 @@
 
 // Each hands over to window.dorvexPage, set up by page.js before the program starts.
 // clang-format off
-EM_JS(void, PageWaitFrame, (), {
-  Asyncify.handleSleep(function(wakeUp) { dorvexPage.waitFrame(wakeUp); });
+EM_JS(void, PageWait, (double micros), {
+  Asyncify.handleSleep(function(wakeUp) { dorvexPage.wait(micros, wakeUp); });
 });
 EM_JS(void, PageYield, (), {
   Asyncify.handleSleep(function(wakeUp) { dorvexPage.yieldNow(wakeUp); });
 });
 EM_JS(double, PageNowMicros, (), { return performance.now() * 1000; });
-EM_JS(void, PageDraw, (const uint8_t* rgba, int x, int y, int w, int h), {
-  dorvexPage.draw(HEAPU8.subarray(rgba, rgba + w * h * 4), x, y, w, h);
+EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count), {
+  dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
 });
 EM_JS(void, PageQueueSamples, (const int16_t* samples, int count), {
   dorvexPage.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));

@@ -4,15 +4,16 @@
 #include <cstdint>
 
 extern "C" {
-// Yields to the browser until its next display frame (the one place the
-// program sleeps; it returns only when the page is shown).
-void PageWaitFrame();
+// Yields to the browser for at most `micros`, less when a key comes; while the
+// page is hidden it returns only once it is shown again. The program's one
+// place of sleeping.
+void PageWait(double micros);
 // Yields to the browser's event loop and comes back at once (runs without pacing).
 void PageYield();
 // The page's clock in microseconds (performance.now()).
 double PageNowMicros();
-// Paints RGBA pixels (w * h * 4 bytes, row by row) into the canvas at (x, y).
-void PageDraw(const uint8_t* rgba, int x, int y, int w, int h);
+// Paints `count` rectangles (x, y, w, h each) of a 640 x 480 RGBA frame into the canvas.
+void PageDraw(const uint32_t* frame, const int* rects, int count);
 // Hands mono samples at 44,100 Hz to the page's audio (dropped until it started).
 void PageQueueSamples(const int16_t* samples, int count);
 // Samples handed over that the page has not played yet; -1 while no audio plays.

@@ -9,8 +9,9 @@ constexpr int64_t LeadSamples = WebAudio::Rate * 60 / 1000;
 }  // namespace
 
 void WebAudio::Produce(uint64_t nowMicros) {
+  if (!renderer_) return;
   rendered_.clear();
-  renderer_.RenderUntil(nowMicros, rendered_);
+  renderer_->RenderUntil(nowMicros, rendered_);
   if (!rendered_.empty()) PageQueueSamples(rendered_.data(), int(rendered_.size()));
 }
 

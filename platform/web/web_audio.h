@@ -3,6 +3,7 @@
 // plays it through an AudioWorklet (or scheduled buffers where there is none).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/audio.h"
@@ -10,6 +11,9 @@
 class WebAudio {
  public:
   static constexpr int Rate = 44100;
+  // Starts the renderer (a run without sound has none, so the sound's event
+  // logs keep nothing).
+  void Open() { renderer_ = std::make_unique<AudioRenderer>(Rate); }
   // Renders up to emulated time nowMicros and hands the samples to the page.
   void Produce(uint64_t nowMicros);
   // How far the page's queue is from the lead it should keep, in µs of sound
@@ -17,6 +21,6 @@ class WebAudio {
   int64_t QueueErrorMicros() const;
 
  private:
-  AudioRenderer renderer_{Rate};
+  std::unique_ptr<AudioRenderer> renderer_;
   std::vector<int16_t> rendered_;
 };

@@ -1,21 +1,21 @@
-// The canvas: the emulated screen through the DAC, or the text screen while
-// the graphics are closed, painted where it changed and not at all when
-// nothing did. The page scales the canvas; this side only paints 640 x 480.
+// The canvas: what the PC's monitor shows, painted where it changed and not
+// at all when nothing did. The page scales the canvas; this side paints 640 x 480.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "platform/frame_composer.h"
+
 class WebDisplay {
  public:
-  void Present(bool graphics);
+  bool Pending() const { return composer_.Pending(); }
+  // Paints the tiles that changed since the last Present.
+  void Present();
+  // The text screen, whether or not the graphics are open.
+  void PresentTextScreen();
 
  private:
-  void Paint(const uint8_t* source, bool graphics, int x1, int y1, int x2, int y2);
-
-  bool everything_ = true;
-  bool showingGraphics_ = false;
-  uint64_t dacGeneration_ = ~uint64_t(0);
-  uint64_t consoleGeneration_ = ~uint64_t(0);
-  std::vector<uint8_t> text_ = std::vector<uint8_t>(640 * 480);
-  std::vector<uint8_t> rgba_;
+  FrameComposer composer_;  // bytes R, G, B, A: a canvas's image data
+  std::vector<int> rects_;  // x, y, w, h of each run of changed tiles
+  std::vector<uint32_t> final_;
 };

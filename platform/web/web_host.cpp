@@ -1,15 +1,18 @@
-// The web host. The emulated clock is kept in step with real time: whenever
-// it crosses a frame (60 Hz) the host shows what changed, hands the sound to
-// the page and, while the clock is ahead of real time, yields to the browser
-// until its next display frame. A hidden page gets no display frames, so the
-// program simply stops there and goes on where it was when the page returns.
+// The web host. The emulated clock is kept in step with real time by the
+// pacer: at the end of every slice the host hands the sound to the page,
+// shows what changed (at most once a display frame) and, while the emulation
+// is ahead of real time, yields to the browser until it has caught up or a
+// key comes. A hidden page does not come back from its wait until it is
+// shown again, and the lag given up then means no burst of catch-up.
 #include "platform/web/web_host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/headless/key_feeder.h"
@@ -18,16 +21,15 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/vga.h"
+#include "platform/real_time_pacer.h"
+#include "platform/recording.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_display.h"
+#include "platform/web/web_keys.h"
 
 namespace {
-constexpr uint64_t FrameMicros = RetracePeriodMicros;
-// Further behind real time than this (a hidden page, a busy machine) the
-// clock is not rushed to catch up; real time is taken as the new start.
-constexpr uint64_t MaxLagMicros = 100000;
+constexpr uint64_t FrameMicros = RealTimePacer::FrameMicros;
 // Without pacing the page still gets the browser's attention this often.
 constexpr double FastYieldMicros = 16000;
 
@@ -36,12 +38,12 @@ class WebHost : public Host {
   WebDisplay display;
   WebAudio audio;
   KeyFeeder script;
-  bool fast = false;  // DORVEX_WEB_FAST=1: no pacing, no sound, the script's end ends the run
+  bool fast = false;  // DORVEX_WEB_FAST=1: no pacing, no sound; the script's end ends the run
 
   void Start() {
     start_ = PageNowMicros();
-    lastYield_ = start_;
-    display.Present(false);
+    pacer_.Start(HostMicros());
+    display.Present();
   }
 
   void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
@@ -51,52 +53,54 @@ class WebHost : public Host {
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
   void WaitForKey() override {
     if (fast || !script.UsedUp()) script.DeliverAtOnce();
-    while (KeysWaiting() == 0) AdvanceClock(FrameMicros - EmulatedMicros() % FrameMicros);
+    while (KeysWaiting() == 0) WaitFrameForKey();
   }
 
   void ClockAdvanced(uint64_t now) override {
-    if (now >= nextFrame_) Frame(now);
+    if (fast) {
+      if (now >= nextFastCheck_) FastFrame(now);
+      return;
+    }
+    if (pacer_.SliceEnded(now)) EndSlice(now);
   }
 
-  void DisplayModeChanged(bool graphics) override { graphics_ = graphics; }
   void FileSaved() override { PageFileSaved(); }
 
   void Shutdown(int exitCode) override {
-    display.Present(false);  // the text screen as the program left it
+    display.PresentTextScreen();  // as the program left it
     PageEnded(exitCode);
   }
 
   void TakeShot(const std::string& file) {
     if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
-    display.Present(graphics_);
+    display.Present();
     PageShotTaken(file.c_str());
   }
 
  private:
-  uint64_t RealMicros() const {
-    const double elapsed = PageNowMicros() - start_ - double(realOffset_);
-    return elapsed > 0 ? uint64_t(elapsed) : 0;
+  uint64_t HostMicros() const { return uint64_t(std::max(0.0, PageNowMicros() - start_)); }
+
+  void EndSlice(uint64_t now) {
+    pacer_.EndSlice(now, HostMicros());
+    bool keyCame = TypePageKeys();
+    for (;;) {
+      const uint64_t host = HostMicros();
+      KeepUp(now, host);
+      const uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      if (wait == 0) break;
+      PageWait(double(wait));
+      keyCame = TypePageKeys() || keyCame;
+    }
   }
 
-  void Frame(uint64_t now) {
-    nextFrame_ = (now / FrameMicros + 1) * FrameMicros;
-    if (fast) {
-      if (PageNowMicros() - lastYield_ < FastYieldMicros) return;
-      display.Present(graphics_);
-      PageYield();
-      lastYield_ = PageNowMicros();
-      return;
-    }
-    audio.Produce(now);
-    display.Present(graphics_);
-    for (;;) {
-      const uint64_t real = RealMicros();
-      FollowAudio(real);
-      if (real + 1000 > now) {
-        if (real > now + MaxLagMicros) realOffset_ += int64_t(real - now);
-        return;
-      }
-      PageWaitFrame();
+  // The sound handed over up to where real time is, and the canvas painted if it changed.
+  void KeepUp(uint64_t now, uint64_t host) {
+    const uint64_t real = pacer_.Real(host);
+    FollowAudio(real);
+    audio.Produce(std::min(now, real + FrameMicros));
+    if (display.Pending() && pacer_.MayPresent(now, host)) {
+      display.Present();
+      pacer_.Presented(host);
     }
   }
 
@@ -105,30 +109,52 @@ class WebHost : public Host {
   void FollowAudio(uint64_t real) {
     if (real < nextCorrection_) return;
     nextCorrection_ = real + FrameMicros;
-    realOffset_ += audio.QueueErrorMicros() / 16;
+    pacer_.Shift(audio.QueueErrorMicros() / 16);
   }
 
+  // Runs without pacing: the canvas and the page's events about once a display frame.
+  void FastFrame(uint64_t now) {
+    nextFastCheck_ = now + RealTimePacer::SliceMicros;
+    if (PageNowMicros() - lastYield_ < FastYieldMicros) return;
+    display.Present();
+    PageYield();
+    lastYield_ = PageNowMicros();
+    TypePageKeys();
+  }
+
+  // The keys pressed on the page; the first real key ends a replay there.
+  bool TypePageKeys() {
+    bool typed = false;
+    for (const BiosKey& k : TakePageKeys()) {
+      if (ReplayPending()) StopReplay();
+      typed = PushKeystroke(k.ch, k.scan) || typed;
+    }
+    return typed;
+  }
+
+  RealTimePacer pacer_;
   double start_ = 0, lastYield_ = 0;
-  int64_t realOffset_ = 0;  // real time not counted: lags given up on, the audio's drift
-  uint64_t nextCorrection_ = 0;
-  uint64_t nextFrame_ = FrameMicros;
-  bool graphics_ = false;
+  uint64_t nextCorrection_ = 0;  // real time of the next look at the audio's pace
+  uint64_t nextFastCheck_ = 0;
 };
 
 WebHost host;
 
 bool Configure() {
-  KeyScript keys;
-  if (!ReadReplaySettings(keys)) return false;
   const char* fast = std::getenv("DORVEX_WEB_FAST");
   host.fast = fast && std::strcmp(fast, "1") == 0;
   host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {
     if (!host.fast) return;  // the person at the keyboard goes on
     std::fprintf(stderr, "key script ended\n");
+    NoteRunEnd(RunEnd::ScriptUsedUp);
     Halt(99);
   };
+  KeyScript keys;
+  if (!ReadReplaySettings(keys)) return false;
   host.script.Load(keys);
+  SetSoundEventLogsBounded(true);
+  if (!host.fast) host.audio.Open();
   return true;
 }
 }  // namespace

@@ -12,11 +12,11 @@ set_target_properties(dorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVEX_SITE} 
 set(data ${DORVEX_NATIVE_BUILD}/data)
 target_link_options(dorvex PRIVATE
   # The host's frame function is the one place that yields to the browser.
-  -sASYNCIFY "-sASYNCIFY_IMPORTS=['PageWaitFrame','PageYield']"
+  -sASYNCIFY "-sASYNCIFY_IMPORTS=['PageWait','PageYield']"
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','stringToUTF8','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_dorvex_key']"
   "SHELL:--preload-file ${data}/dorvex.tek@/data/dorvex.tek"
   "SHELL:--preload-file ${data}/dorvex.log@/data/dorvex.log"
   "SHELL:--preload-file ${data}/dorvex.mod@/data/dorvex.mod")

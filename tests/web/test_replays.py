@@ -48,7 +48,8 @@ class ReplaysMatchTheNativeHost(unittest.TestCase):
                 shots = webpage.canvas_shots(self.driver)
                 self.assertEqual(sorted(shots), sorted(f for f in want if f.endswith(".png")))
                 for file, data in want.items():
-                    self.assertTrue(webpage.read_file(self.driver, file) == data, f"{file} differs")
+                    got = webpage.read_file(self.driver, file)
+                    self.assertTrue(got == data, f"{file} differs")
                 for file, png in shots.items():
                     self.assertEqual(png_pixels.differing_pixels(png, want[file]), 0, f"canvas at {file}")
 
@@ -67,10 +68,10 @@ class ReplaysMatchTheNativeHost(unittest.TestCase):
                 self.assertEqual(self.play(script, 5), code)
                 self.assertEqual(sorted(want), sorted(files + ["trace.txt"]))
                 for file in want:
-                    self.assertTrue(webpage.read_file(self.driver, file) == want[file], f"{file} differs")
+                    got = webpage.read_file(self.driver, file)
+                    self.assertTrue(got == want[file], f"{file} differs")
                 # The page shows the text screen as the program left it: light grey on black.
-                _, _, pixels = png_pixels.rgb_pixels(webpage.data_url_bytes(
-                    self.driver.execute_script("return dorvex.canvasPng()")))
+                _, _, pixels = png_pixels.rgb_pixels(webpage.canvas_png(self.driver))
                 colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
                 self.assertEqual(colours, {b"\0\0\0", b"\xaa\xaa\xaa"})
                 self.assertTrue(self.driver.execute_script(

@@ -121,3 +121,8 @@ def run_native(script, seed, args=(), env=None):
         return run.returncode, files
     finally:
         shutil.rmtree(work)
+
+
+def canvas_png(driver):
+    """The canvas as it is now, as PNG bytes."""
+    return data_url_bytes(driver.execute_script("return dorvex.canvasPng()"))

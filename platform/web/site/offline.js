@@ -1,13 +1,16 @@
-// Keeps the site for offline play: registers the service worker once the page
-// has loaded, so that fetching the build does not compete with the first
-// frames. Browsers allow service workers only in a secure context (HTTPS or
-// localhost). A run with a key script stores nothing, the offline copy included.
+// Keeps the site for offline play: registers the service worker once the game
+// runs, so that its fetching the build competes with nothing the first frames
+// need and finds the page's own files in the browser's HTTP cache. Browsers
+// allow service workers only in a secure context (HTTPS or localhost). A run
+// with a key script stores nothing, the offline copy included.
 "use strict";
 (() => {
   if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
   if (new URLSearchParams(location.search).has("keys")) return;
   const register = () =>
     navigator.serviceWorker.register("sw.js").catch((error) => console.warn("offline copy not kept:", error));
-  if (document.readyState === "complete") register();
-  else window.addEventListener("load", register, { once: true });
+  const loaded = new Promise((resolve) =>
+    document.readyState === "complete" ? resolve() : window.addEventListener("load", resolve, { once: true }));
+  const running = window.dorvex && window.dorvex.ready ? window.dorvex.ready : Promise.resolve();
+  Promise.all([loaded, running]).then(register);
 })();

@@ -28,7 +28,9 @@ async function precache() {
   if (site.build !== BUILD) throw new Error("files.json is of build " + site.build + ", not " + BUILD);
   const cache = await caches.open(CACHE);
   try {
-    await cache.addAll(site.files.map((file) => new Request(file, { cache: "reload" })));
+    // Revalidated with the server: what the page has just loaded comes from the
+    // browser's HTTP cache without a second download, and nothing stale does.
+    await cache.addAll(site.files.map((file) => new Request(file, { cache: "no-cache" })));
   } catch (error) {
     await caches.delete(CACHE);
     throw error;

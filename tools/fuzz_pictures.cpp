@@ -3,14 +3,19 @@
 //
 // Input: bytes 0-1 and 2-3 are a position (signed, low byte first), byte 4
 // picks what the rest is:
-//   even: dorvex.tek. A file the loader must accept (eleven records, each
+//   0 mod 4: dorvex.tek. A file the loader must accept (eleven records, each
 //         header within its record) is loaded, and every picture is put at the
-//         position; a file it must refuse is not loaded, since the refusal ends
-//         the process (the unit tests cover it).
+//         position. A file of full length with a header that claims more than
+//         its record must be refused: loaded in a child process, which must
+//         end with run-time error 100.
+//   2 mod 4: dorvex.log, the same way; a file that loads plays the whole title
+//         animation, a key waiting from the start.
 //   odd:  one image block of exactly that many bytes on the heap, put at the
 //         position, then grabbed back into a block of the same size.
 // Every block that is drawn must show what the block's planes say, clipped to
 // the screen, and nothing may be touched outside the block or the screen.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,11 +30,14 @@
 #include "graphics/pictures.h"
 #include "platform/graph.h"
 #include "platform/image_block.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
 constexpr int BankPictures = 11;
 constexpr unsigned BankRecord = 7206;
+constexpr int TitlePictures = 21;
+constexpr unsigned TitleRecord = 5206;
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -107,20 +115,54 @@ void GrabAndCompare(size_t size, int x1, int y1, int x2, int y2) {
     }
 }
 
-bool BankLoads(const uint8_t* file, size_t size) {
-  if (size < BankPictures * BankRecord) return false;
-  for (int i = 0; i < BankPictures; ++i)
-    if (!Fits(file + i * BankRecord, BankRecord)) return false;
-  return true;
-}
-
 char scratch[] = "/tmp/dorvex_fuzz_pictures_XXXXXX";
 std::string home;
 
 void RemoveScratch() {
   std::remove((std::string(scratch) + "/dorvex.tek").c_str());
+  std::remove((std::string(scratch) + "/dorvex.log").c_str());
   rmdir(scratch);
 }
+
+// A picture file the loader must accept: every record there, each header within its record.
+bool Loads(const uint8_t* file, size_t size, int count, unsigned record) {
+  if (size < count * record) return false;
+  for (int i = 0; i < count; ++i)
+    if (!Fits(file + i * record, record)) return false;
+  return true;
+}
+
+// Full length, so only a header can make the loader refuse the file.
+bool FullLength(size_t size, int count, unsigned record) { return size >= count * record; }
+
+// Loads the file in a child: the refusal ends the process with error 100.
+void CheckRefused(void (*load)()) {
+  const pid_t child = fork();
+  Check(child >= 0, "cannot fork");
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    load();
+    _exit(0);
+  }
+  int status = 0;
+  Check(waitpid(child, &status, 0) == child, "lost the child");
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 100, "a picture claiming more than its record was not refused");
+}
+
+void LoadTitle() {
+  PushKeystroke(' ', 57);  // ends the animation after its first cycle
+  PlayIntro();
+  ClearKeyboard();
+}
+
+void WriteFile(const char* name, const uint8_t* bytes, size_t size) {
+  Check(chdir(scratch) == 0, "cannot enter the scratch directory");
+  std::ofstream(name, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -143,12 +185,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GrabAndCompare(restSize, x, y, x + (data[4] >> 1) * 5 - 40, y + int(restSize % 97) - 48);
     return 0;
   }
-  if (!BankLoads(rest, restSize)) return 0;
-  Check(chdir(scratch) == 0, "cannot enter the scratch directory");
-  std::ofstream("dorvex.tek", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(rest), std::streamsize(restSize));
-  LoadPictures();
+  const bool title = (data[4] & 3) == 2;
+  const int count = title ? TitlePictures : BankPictures;
+  const unsigned record = title ? TitleRecord : BankRecord;
+  if (!FullLength(restSize, count, record)) return 0;  // a short file: the unit tests
+  WriteFile(title ? "dorvex.log" : "dorvex.tek", rest, restSize);
+  const bool loads = Loads(rest, restSize, count, record);
+  if (!loads) CheckRefused(title ? LoadTitle : LoadPictures);
+  if (loads && title) LoadTitle();
+  if (loads && !title) LoadPictures();
   Check(chdir(home.c_str()) == 0, "cannot leave the scratch directory");
+  if (title) InitGraph();  // the title closes the graphics
+  if (title || !loads) return 0;
   for (int i = 1; i <= BankPictures; ++i) {
     Check(PictureBank[i].size() == BankRecord &&
               std::memcmp(PictureBank[i].data(), rest + (i - 1) * BankRecord, BankRecord) == 0,

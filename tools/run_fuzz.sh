@@ -34,6 +34,7 @@ seed_players() {
 }
 seed_pictures() {
   { printf '\012\000\024\000\000'; cat build-fuzz/data/dorvex.tek; } > "$1/bank"
+  { printf '\000\000\000\000\002'; cat build-fuzz/data/dorvex.log; } > "$1/title"
   { printf '\366\377\340\001\001'; head -c 5206 build-fuzz/data/dorvex.log; } > "$1/one-title-picture"
   printf '\000\000\000\000\001\007\000\001\000' > "$1/a-block-that-claims-more"
 }
@@ -52,7 +53,7 @@ seed_key_script() {  # a plain script, a recording, nothing
 options() { # target
   case "$1" in
     players) echo "-max_len=8192" ;;    # 255 records and a tail
-    pictures) echo "-max_len=80000" ;;  # the eleven pictures of dorvex.tek
+    pictures) echo "-max_len=110000" ;;  # the 21 pictures of dorvex.log
     *) echo "-max_len=4096" ;;
   esac
 }

@@ -310,7 +310,7 @@ pid_t StartFfmpeg(const Options& o, const std::string& videoFifo, const std::str
                             ":flags=neighbor" + (o.lossless ? "" : ":out_color_matrix=bt709:out_range=tv");
   std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
       "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "640x480", "-framerate", std::to_string(FramesPerSecond),
-      "-thread_queue_size", "64", "-probesize", "32", "-analyzeduration", "0", "-i", videoFifo,
+      "-thread_queue_size", "8", "-probesize", "32", "-analyzeduration", "0", "-i", videoFifo,
       "-f", "s16le", "-ar", std::to_string(SampleRate), "-ac", "1",
       "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0", "-i", audioFifo,
       "-vf", scale};
@@ -321,7 +321,8 @@ pid_t StartFfmpeg(const Options& o, const std::string& videoFifo, const std::str
                                             "veryfast", "-colorspace", "bt709", "-color_primaries", "bt709",
                                             "-color_trc", "bt709", "-c:a", "aac", "-b:a", "192k"};
   args.insert(args.end(), coding.begin(), coding.end());
-  args.insert(args.end(), {"-movflags", "+faststart", o.out});
+  // More encoder threads than this only cost memory (about 1 GB at 15) on a busy machine.
+  args.insert(args.end(), {"-threads", "4", "-movflags", "+faststart", o.out});
   const pid_t pid = fork();
   if (pid != 0) return pid;
   std::vector<char*> argv;
@@ -367,6 +368,7 @@ int main(int argc, char** argv) {
   if (videoFd < 0 || audioFd < 0) return 1;
   const pid_t ffmpeg = StartFfmpeg(o, videoFifo, audioFifo);
   host.Begin(o, videoFd, audioFd, ffmpeg, dir);
+  SetSoundEventLogsBounded(true);  // the tool's renderer is the only reader of the sound's logs
   SetHost(&host);
   RunProgram();
   Halt(0);

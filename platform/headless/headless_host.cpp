@@ -69,7 +69,7 @@ void HeadlessHost::Shutdown(int) {
 bool ConfigureFromEnvironment(HeadlessHost& host) {
   KeyScript script;
   if (!ReadReplaySettings(script)) return false;
-  host.keys.Load(script);
+  host.keys.Load(std::move(script));
   SetSoundEventLogsBounded(true);
   if (const char* wav = std::getenv("DORVEX_WAV"))
     if (!host.RecordSound(wav)) std::fprintf(stderr, "cannot write %s\n", wav);

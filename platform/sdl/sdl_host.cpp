@@ -215,7 +215,7 @@ bool Configure() {
   if (!ReadReplaySettings(keys)) return false;
   host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
-  host.script.Load(keys);
+  host.script.Load(std::move(keys));
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
   if (const char* wav = std::getenv("DORVEX_WAV")) {
     host.wavPath = wav;

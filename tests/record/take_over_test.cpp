@@ -94,9 +94,20 @@ TEST(TakingOver, ARealKeyStopsTheReplayAndTheGameGoesOnLive) {
   // the replay's next move; then the quit is confirmed, the summary closed and the menu left.
   const auto giveUp = Clock::now() + std::chrono::seconds(60);
   const std::vector<std::string> replayed = KeyLines(original.recording);
-  while (KeyLines(ReadFile(dir / "rec.txt")).size() < 8 && Clock::now() < giveUp)
+  int ended = -1;
+  while (KeyLines(ReadFile(dir / "rec.txt")).size() < 8 && Clock::now() < giveUp) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(Xdotool(display.name(), "search --sync --name DORVEX windowfocus --sync key Escape"), 0);
+  }
+  ASSERT_EQ(ended, -1) << "the window run ended early: " << ReadFile(dir / "err.txt");
+  ASSERT_GE(KeyLines(ReadFile(dir / "rec.txt")).size(), 8u)
+      << "the replay did not get on: " << ReadFile(dir / "err.txt") << ReadFile(dir / "rec.txt");
+  ASSERT_EQ(Xdotool(display.name(), "search --sync --name DORVEX windowfocus --sync key Escape"), 0)
+      << "display " << display.name();
   for (const char* key : {"y", "x", "5"}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Xdotool(display.name(), std::string("key ") + key);

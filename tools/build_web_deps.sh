@@ -31,7 +31,7 @@ ensure_deb_src
 # The cache key: the source packages' .dsc names (name and version) and the compiler.
 dscs="$(apt-get source --print-uris -qq $sources | grep -o "[^/' ]*\.dsc'" | tr -d "'" | sed 's/\.dsc$//; s/%2b/+/g' | tr '\n' '-')"
 [ -n "$dscs" ] || { echo "apt-get source finds no libxmp, zlib, libpng1.6" >&2; exit 1; }
-key="${dscs}emcc$(emcc -dumpversion)-r1"
+key="${dscs}emcc$(emcc -dumpversion)-r2"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
@@ -53,6 +53,10 @@ cd "$work"
 apt-get source -qq $sources
 
 cd "$work"/libxmp-*/
+# The game plays one module of its own, a 4-channel MOD: of the player's many
+# loaders only that one is linked, which keeps about 100 KB out of the page.
+sed -i '/^\t&libxmp_loader_/{/&libxmp_loader_mod,/!d}' src/format.c
+grep -q '&libxmp_loader_mod,' src/format.c
 emconfigure ./configure --prefix="$stage" --disable-shared --enable-static \
   --disable-depackers --disable-prowizard
 emmake make -j"$jobs"

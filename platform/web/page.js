@@ -172,11 +172,16 @@
   function soundReport() {
     return new Promise((resolve) => {
       if (!sound.node) { resolve(null); return; }
-      sound.onReport = (r) => resolve({ first: sound.first, posted: sound.posted, check: sound.check,
-        received: r.received, receivedCheck: r.check,
-        kept: r.kept ? Array.from(new Uint8Array(r.kept.buffer)).map((b) => String.fromCharCode(b)).join('') : null });
+      const posted = sound.posted, check = sound.check;   // what went before the question
+      sound.onReport = (r) => resolve({ first: sound.first, posted, check,
+        received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null });
       sound.node.port.postMessage({ report: true });
     });
+  }
+  function base64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 8192) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(s);
   }
   document.addEventListener('visibilitychange', () => {
     if (!sound.context) return;

@@ -44,9 +44,10 @@ class TypedKeysReachTheGame(unittest.TestCase):
                 window.addEventListener('keydown', (e) => seen.push(
                   [e.code, e.defaultPrevented, e.getModifierState('NumLock'), dorvex.state]));""")
             time.sleep(1.0)  # the title animation plays until a key comes
-            for press, _ in GAME:
+            for press, _ in GAME[:-1]:
                 ActionChains(d).send_keys(press).perform()
                 game_keys.wait_still(d)
+            ActionChains(d).send_keys(GAME[-1][0]).perform()  # the quit item
             webpage.wait_state(d, "ended", 20)
             self.assertEqual(d.execute_script("return dorvex.exitCode"), 0)
             seen = d.execute_script("return seen")

@@ -102,11 +102,15 @@ def canvas_shots(driver):
     return {k: data_url_bytes(v) for k, v in driver.execute_script("return dorvex.shots").items()}
 
 
-def run_native(script, seed, args=(), env=None):
-    """The native headless host on the same key script in a fresh directory:
-    (exit code, {file name: bytes} of every file it left there)."""
+def run_native(script, seed, args=(), env=None, files=None):
+    """The native headless host on the same key script in a fresh directory
+    (holding `files`, {name: bytes}, first): (exit code, {file name: bytes} of
+    every file it left there)."""
     work = tempfile.mkdtemp(prefix="dorvex-native-")
     try:
+        for name, data in (files or {}).items():
+            with open(os.path.join(work, name), "wb") as f:
+                f.write(data)
         with open(os.path.join(work, "keys.txt"), "w") as f:
             f.write(script)
         e = dict(os.environ, DORVEX_HEADLESS="1", DORVEX_SEED=str(seed), DORVEX_KEYS="keys.txt")

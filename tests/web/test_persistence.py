@@ -1,0 +1,98 @@
+"""What the browser keeps: a new player and the sound setting survive a reload
+(the player is known at once and the sound question is not asked again, as
+the native host does with those files), and a second tab of the site waits
+while the first plays, so two never overwrite each other's register."""
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+
+import game_keys  # noqa: E402
+import webpage  # noqa: E402
+
+
+def type_keys(driver, keys, last_ends=False):
+    """Types each key once the screen stands still; the last one may end the run."""
+    time.sleep(1.0)  # the title animation plays until a key comes
+    for i, k in enumerate(keys):
+        ActionChains(driver).send_keys(k).perform()
+        if last_ends and i == len(keys) - 1:
+            webpage.wait_state(driver, "ended", 20)
+        else:
+            game_keys.wait_still(driver)
+
+
+class TheBrowserKeepsTheRegister(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = webpage.Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="dorvex-profile-")
+        self.driver = webpage.browser(profile=self.profile, width=1024, height=768)
+
+    def tearDown(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def test_a_new_player_is_known_after_a_reload(self):
+        d = self.driver
+        d.get(self.site.url(seed=3, args="e"))
+        webpage.wait_state(d, "running")
+        type_keys(d, [" ", "0", "A", "n", "n", "\n", "y", "x"])  # now in the menu
+        first = {name: webpage.read_file(d, name) for name in ("dorvex.dat", "dorvex.cfg")}
+        self.assertIn(b"Ann", first["dorvex.dat"])
+        self.assertEqual(first["dorvex.cfg"], b"sound=\r\noff\r\n")
+
+        d.get(self.site.url(seed=3, args="e", trace=1))
+        webpage.wait_state(d, "running")
+        again = " A n n Enter x 5"
+        type_keys(d, [" ", "A", "n", "n", "\n", "x", "5"], last_ends=True)
+        self.assertEqual(d.execute_script("return dorvex.exitCode"), 0)
+        code, native = webpage.run_native("Space" + again + "\n", 3, ("e",), {"DORVEX_TRACE": "trace.txt"},
+                                          files={"DORVEX.dat": first["dorvex.dat"], "dorvex.cfg": first["dorvex.cfg"]})
+        self.assertEqual(code, 0)
+        reads = [int(l.split()[2]) for l in native["trace.txt"].decode().splitlines() if l.split()[1] == "ReadKey"]
+        self.assertEqual(game_keys.read_keys(d), reads)
+        self.assertEqual(webpage.read_file(d, "dorvex.dat"), native["DORVEX.dat"])
+
+    def test_a_second_tab_waits_for_the_first(self):
+        d = self.driver
+        d.get(self.site.url(seed=3))
+        webpage.wait_state(d, "running")
+        first = d.current_window_handle
+        d.switch_to.new_window("tab")
+        d.get(self.site.url(seed=3))
+        webpage.wait_state(d, "elsewhere", 20)
+        self.assertIn("another tab", d.find_element("id", "notice").text)
+        time.sleep(1.0)
+        self.assertEqual(d.execute_script("return dorvex.state"), "elsewhere")
+        second = d.current_window_handle
+        d.switch_to.window(first)
+        d.close()
+        d.switch_to.window(second)
+        webpage.wait_state(d, "running", 20)
+
+    def test_a_replay_link_stores_nothing(self):
+        d = self.driver
+        d.get(self.site.url(seed=3, keys="Space 0 B o b Enter y Enter 5", fast=1))
+        webpage.wait_state(d, "ended", 60)
+        self.assertIsNotNone(webpage.read_file(d, "dorvex.dat"))
+        d.get(self.site.url(seed=3))
+        webpage.wait_state(d, "running")
+        time.sleep(0.5)
+        self.assertIsNone(webpage.read_file(d, "dorvex.dat"))
+        self.assertIsNone(webpage.read_file(d, "dorvex.cfg"))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
   const double started = NowMs();
   const pid_t game = fork();
   if (game == 0) {
+    if (!std::freopen("/dev/null", "w", stdout)) _exit(127);  // the game's text screen is not ours to print
     execvp(o.command[0], o.command.data());
     std::perror("window_bench: exec");
     _exit(127);

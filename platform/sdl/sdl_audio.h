@@ -28,7 +28,8 @@ class SdlAudio {
   // neither the speaker nor the music is heard the device is paused and
   // nothing is queued; it plays again from the exact sample of the next sound.
   void Produce(uint64_t nowMicros);
-  bool Paused() const { return paused_; }
+  // Nothing needs feeding in real time: no device, or a paused one.
+  bool Silent() const { return opened_ && (!device_ || paused_); }
   // Every rendered sample, from the run's start, also goes here (DORVEX_WAV),
   // with or without a device; Finish renders up to the end and closes.
   std::function<void(const int16_t*, size_t)> tee;

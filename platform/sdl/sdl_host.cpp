@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/costs.h"
 #include "platform/headless/key_feeder.h"
 #include "platform/headless/replay_settings.h"
 #include "platform/headless/screen_shot.h"
@@ -31,6 +33,12 @@
 
 namespace {
 constexpr uint64_t FrameMicros = RetracePeriodMicros;
+// A program that does nothing but poll the keyboard, with nothing to show or
+// to hear, need not be woken every frame: the host waits up to IdleWaitMicros
+// (less than the lag the pacer gives up), then lets the emulation catch up.
+// Keys that come meanwhile enter once it has caught up, at their real moment.
+constexpr uint64_t IdleWaitMicros = 5 * FrameMicros;
+constexpr int BarePolls = 1000;  // 25 emulated ms of polls with nothing between them
 
 volatile std::sig_atomic_t quitSignal = 0;
 void OnSignal(int signal) { quitSignal = signal; }
@@ -52,14 +60,29 @@ class SdlHost : public Host {
     display.Present();
   }
 
-  void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
-  void KeyboardFoundKey() override { script.KeyActivity(); }
-  void KeyRead() override { script.KeyActivity(); }
+  void KeyboardFoundEmpty() override {
+    const uint64_t now = EmulatedMicros();
+    barePolls_ = now - lastPollAt_ == cost::KeyPressedTest ? barePolls_ + 1 : 0;
+    lastPollAt_ = now;
+    script.FoundEmpty(now);
+  }
+  void KeyboardFoundKey() override {
+    barePolls_ = 0;
+    script.KeyActivity();
+  }
+  void KeyRead() override {
+    barePolls_ = 0;
+    script.KeyActivity();
+  }
 
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
+  // Nothing happens meanwhile, as in a bare poll loop.
   void WaitForKey() override {
     if (!script.UsedUp()) script.DeliverAtOnce();
-    while (KeysWaiting() == 0) WaitFrameForKey();
+    while (KeysWaiting() == 0) {
+      barePolls_ = BarePolls;
+      WaitFrameForKey();
+    }
   }
 
   void ClockAdvanced(uint64_t now) override {
@@ -94,11 +117,26 @@ class SdlHost : public Host {
     for (;;) {
       const uint64_t host = HostMicros();
       KeepUp(now, host);
-      const uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      if (wait > 0 && catchingUp_) {  // caught up: the keys that came enter now
+        catchingUp_ = false;
+        for (const BiosKey& k : deferred_) keyCame = PushKeystroke(k.ch, k.scan) || keyCame;
+        deferred_.clear();
+        wait = pacer_.WaitMicros(now, host, keyCame);
+      }
       if (wait == 0 || QuitWanted()) break;
+      if (Idle(keyCame)) {
+        wait = std::max(wait, IdleWaitMicros);
+        catchingUp_ = true;
+      }
       WaitForEvent(int((wait + 999) / 1000), keyCame);
     }
     if (QuitWanted()) Quit();
+  }
+
+  bool Idle(bool keyCame) const {
+    return barePolls_ >= BarePolls && !keyCame && deferred_.empty() && script.UsedUp() && audio.Silent() &&
+           !display.Pending();
   }
 
   // The sound queued up to where real time is, and the window shown if it changed.
@@ -179,14 +217,17 @@ class SdlHost : public Host {
     return a.kind == KeyAction::Keystroke && TypeLive(a.key);
   }
 
-  // The first real key ends a replay there: the game goes on live.
+  // The first real key ends a replay there: the game goes on live. While the
+  // emulation catches up after an idle wait the key waits for it.
   bool TypeLive(const BiosKey& k) {
     if (ReplayPending()) {
       StopReplay();
       std::fprintf(stderr, "replay stopped at %llu us by a key: playing live\n",
                    (unsigned long long)EmulatedMicros());
     }
-    return PushKeystroke(k.ch, k.scan);
+    if (!catchingUp_) return PushKeystroke(k.ch, k.scan);
+    if (deferred_.size() < KeyBufferSize) deferred_.push_back(k);
+    return true;
   }
 
   void TakeWindowShot() {
@@ -200,6 +241,10 @@ class SdlHost : public Host {
   uint64_t startCounter_ = 0, frequency_ = 1;
   uint64_t nextCorrection_ = 0;  // real time of the next look at the sound card's pace
   uint64_t nextPump_ = 0;        // host time by which events are read even without a wait
+  uint64_t lastPollAt_ = 0;      // emulated time of the last poll that found no key
+  int barePolls_ = 0;            // polls in a row with nothing else between them
+  bool catchingUp_ = false;      // after an idle wait, until the emulation has caught up
+  std::vector<BiosKey> deferred_;  // keys that came meanwhile
   bool swallowText_ = false;
   bool windowClosed_ = false;
   bool quitting_ = false;

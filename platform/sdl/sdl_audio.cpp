@@ -53,6 +53,7 @@ void SdlAudio::OpenAnyDevice() {
 }
 
 void SdlAudio::Open() {
+  renderer_ = std::make_unique<AudioRenderer>(Rate);
   opener_ = std::thread([this] {
     OpenAnyDevice();
     if (device_) SDL_PauseAudioDevice(device_, 0);

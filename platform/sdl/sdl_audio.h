@@ -51,7 +51,10 @@ class SdlAudio {
   bool realDevice_ = false;          // not the dummy driver, whose clock is approximate
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;              // quiet: the device rests
-  std::unique_ptr<AudioRenderer> renderer_ = std::make_unique<AudioRenderer>(Rate);
+  // Made by Open, not with the host: a renderer reads the sound's logs from its
+  // birth, and one that never renders (the window host's, in a headless run)
+  // would make a bounded log keep every event.
+  std::unique_ptr<AudioRenderer> renderer_;
   std::vector<int16_t> rendered_;
   // Shared with the callback, under the device lock.
   std::deque<int16_t> queue_;

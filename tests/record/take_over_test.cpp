@@ -17,7 +17,9 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// A display of our own: Xvfb picks a free number and says which.
+// A display of our own: Xvfb picks a free number and says which. It must not
+// reset when its last client leaves: a reset writes the number again, to a pipe
+// nobody reads any more, and the server dies of it.
 class VirtualDisplay {
  public:
   VirtualDisplay() {
@@ -27,7 +29,7 @@ class VirtualDisplay {
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }

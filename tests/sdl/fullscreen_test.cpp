@@ -69,7 +69,7 @@ class BareX : public ::testing::Test {
     if (server_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]), screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
             static_cast<char*>(nullptr));
       _exit(127);
     }

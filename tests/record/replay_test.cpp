@@ -1,6 +1,10 @@
 // Headless recordings and their replays: what the header carries and what a
 // replay takes from it, refuses, and where it plays.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include <sstream>
 
@@ -162,5 +166,39 @@ TEST(Recording, AWindowReplaysAHeadlessRecordingAsRecorded) {
   EXPECT_TRUE(w.wav == r.run.wav) << "the WAVs differ";
   EXPECT_EQ(w.recording, r.run.recording);
   EXPECT_EQ(ReadFile(dir / "game" / "DORVEX.dat"), ReadFile(r.dir / "DORVEX.dat"));
+}
+}  // namespace
+
+namespace {
+// SIGINT in a headless run that sits in the menu for an emulated hour: the
+// recording ends there, and its replay ends at the same microsecond; a window
+// closed at that moment would end the replay the same way.
+TEST(Recording, AnInterruptedRunReplaysToTheSameEnd) {
+  const fs::path dir = MakeScratchDir("interrupt", {{"dorvex.cfg", Off}});
+  WriteFile(dir / "keys.txt", "Space A n n Enter y x wait:3600000 5\n");
+  std::map<std::string, std::string> env = ::Recorded("keys.txt");
+  env["DORVEX_SEED"] = "5";
+  for (const char* f : {"trace.txt", "out.wav", "rec.txt"}) fs::remove(dir / f);
+  const pid_t pid = StartDorvex(dir, HostKind::Headless, env);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (CountKeys(ReadFile(dir / "rec.txt")) < 7 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGINT);
+  const Outputs run = ReadOutputs(dir, WaitDorvex(pid));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_NE(run.recording.find(" end:SIGINT\n"), std::string::npos) << "ended before the signal came";
+  EXPECT_EQ(CountKeys(run.recording), 7) << "the 5 never came";
+
+  std::string closed = run.recording;
+  closed.replace(closed.find("end:SIGINT"), 10, "end:close");
+  for (const std::string& recording : {run.recording, closed}) {
+    const fs::path again = MakeScratchDir("interrupt_replay");
+    const Outputs p = Replay(again, recording, {{"DORVEX_REPLAY_DIR", (again / "game").string()}});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+    EXPECT_TRUE(p.trace == run.trace) << "the traces differ";
+    EXPECT_TRUE(p.wav == run.wav) << "the WAVs differ";
+    EXPECT_EQ(p.recording, recording);
+  }
 }
 }  // namespace

@@ -130,7 +130,7 @@ case "$mode" in
     echo "== the browser version in headless Chromium"
     if web_build; then
       # One at a time: the sound test keeps real time and wants the machine to itself.
-      for t in replays typed_keys persistence sound; do
+      for t in replays typed_keys persistence touch_game offline sound; do
         one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/web/test_$t.py
       done
     else

@@ -1,4 +1,4 @@
-# cmake -DSOURCE=platform/web -DSITE=build-web/site -P finish_site.cmake
+# cmake -DSOURCE=platform/web -DSITE=build-web/site [-DICONS=build/web-icons] -P finish_site.cmake
 # Copies the page into the site beside the program, then makes the build id
 # (the first 16 hex digits of a SHA-256 over every file's name and contents,
 # by name), fills it in where the page's files say @DORVEX_BUILD_ID@ and
@@ -8,6 +8,9 @@ foreach(page index.html page.js page.css audio-worklet.js)
 endforeach()
 if(EXISTS ${SOURCE}/site)
   file(COPY ${SOURCE}/site/ DESTINATION ${SITE})
+endif()
+if(ICONS)
+  file(COPY ${ICONS}/ DESTINATION ${SITE}/icons FILES_MATCHING PATTERN "*.png")
 endif()
 
 file(GLOB_RECURSE files RELATIVE ${SITE} ${SITE}/*)

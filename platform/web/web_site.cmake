@@ -26,7 +26,10 @@ set_property(TARGET dorvex APPEND PROPERTY LINK_DEPENDS
 # The page beside it, then the build id and the list of the site's files.
 file(GLOB_RECURSE PAGE_FILES CONFIGURE_DEPENDS ${web}/index.html ${web}/page.js ${web}/page.css
   ${web}/audio-worklet.js ${web}/site/*)
+# The icons come from the native build's icon generator.
+set(icons ${DORVEX_NATIVE_BUILD}/web-icons)
+file(GLOB ICON_FILES CONFIGURE_DEPENDS ${icons}/*.png)
 add_custom_target(web_site ALL
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${web} -DSITE=${DORVEX_SITE} -P ${web}/finish_site.cmake
-  DEPENDS dorvex ${PAGE_FILES} ${web}/finish_site.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${web} -DSITE=${DORVEX_SITE} -DICONS=${icons} -P ${web}/finish_site.cmake
+  DEPENDS dorvex ${PAGE_FILES} ${ICON_FILES} ${web}/finish_site.cmake
   COMMENT "Putting the page, the build id and the file list into ${DORVEX_SITE}")

@@ -1,34 +1,25 @@
 """The touch keypad on its own page: each button sends the keystroke of its
 key once per tap with a visible press, a held button repeats, the text field
-turns what the on-screen keyboard types into keystrokes, and the pad's place
-in the layout follows the orientation."""
-import functools
-import http.server
+turns what the on-screen keyboard types into keystrokes."""
 import os
 import shutil
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import touch_input  # noqa: E402
+import webpage  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_SITE = os.path.join(HERE, "..", "..", "platform", "web", "site")
 
 
-def start_browser(width=1024, height=768):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", f"--window-size={width},{height}"):
-        options.add_argument(arg)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+def start_browser():
+    return webpage.browser(width=1024, height=768)
 
 
 class Fixture:
@@ -40,19 +31,12 @@ class Fixture:
         for name in ("keypad.js", "keypad.css"):
             shutil.copy(os.path.join(site, name), self.dir)
         shutil.copy(os.path.join(HERE, "keypad_fixture.html"), self.dir)
-        handler = functools.partial(QuietHandler, directory=self.dir)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/keypad_fixture.html"
+        self.site = webpage.Site(self.dir)
+        self.url = f"http://127.0.0.1:{self.site.port}/keypad_fixture.html"
 
     def close(self):
-        self.server.shutdown()
+        self.site.close()
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 EXPECTED = {  # label -> (code, key, modifiers)

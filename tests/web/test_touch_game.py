@@ -97,5 +97,56 @@ class TouchGameTest(unittest.TestCase):
         self.assertEqual(typed_register, files["DORVEX.dat"])
 
 
+# Viewport (CSS pixels, pixel ratio) -> where the pad goes and the screen's
+# scale in device pixels (None: no whole scale fits, a smoothed one below 1).
+LAYOUTS = [
+    ((1024, 768, 1), "beside", 1), ((1024, 768, 2), "beside", 2), ((768, 1024, 1), "below", 1),
+    ((768, 1024, 2), "below", 2), ((390, 844, 3), "below", 1), ((844, 390, 3), "beside", 2),
+    ((360, 640, 1), "below", None),
+]
+
+
+class TouchLayoutTest(unittest.TestCase):
+    def test_the_pad_goes_beside_in_landscape_and_below_in_portrait_and_the_screen_keeps_square_pixels(self):
+        site = webpage.Site()
+        driver = webpage.browser()
+        try:
+            touch_input.enable_touch(driver)
+            driver.get(site.url(seed=1, args="e"))
+            webpage.wait_state(driver, "running")
+            for (width, height, ratio), place, scale in LAYOUTS:
+                with self.subTest(width=width, height=height, ratio=ratio):
+                    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
+                    webpage.wait_for(driver, f"innerWidth === {width} && innerHeight === {height}", 5)
+                    # The resize observers have run once two frames have been drawn.
+                    driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                    box = driver.execute_script("""
+                        const r = (id) => document.getElementById(id).getBoundingClientRect();
+                        const c = r('screen'), p = r('keypad');
+                        return {canvas: [c.left, c.top, c.width, c.height], pad: [p.left, p.top, p.width, p.height],
+                                smooth: document.getElementById('screen').classList.contains('smooth')};""")
+                    cx, cy, cw, ch = box["canvas"]
+                    px, py, pw, ph = box["pad"]
+                    if place == "beside":
+                        self.assertGreaterEqual(px, cx + cw)
+                    else:
+                        self.assertGreaterEqual(py, cy + ch)
+                    self.assertLessEqual(px + pw, width + 0.5)
+                    self.assertLessEqual(py + ph, height + 0.5)
+                    self.assertAlmostEqual(cw * 3, ch * 4, delta=0.05)  # square pixels
+                    device = cw * ratio / 640
+                    if scale is None:
+                        self.assertTrue(box["smooth"])
+                        self.assertLess(device, 1)
+                        self.assertGreater(cw, width * 0.9)  # as large as the width allows
+                    else:
+                        self.assertFalse(box["smooth"])
+                        self.assertAlmostEqual(device, scale, delta=0.01)
+        finally:
+            driver.quit()
+            site.close()
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -124,6 +124,18 @@ class OfflineTest(unittest.TestCase):
         # Chromium checks the name, the display, the icons it fetches and the start URL.
         self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
 
+    def test_a_replay_link_keeps_no_offline_copy(self):
+        d = self.driver
+        d.get(self.site.url(keys="Space 0", seed=1, fast=1))
+        webpage.wait_state(d, "ended")
+        d.execute_async_script("window.addEventListener('load', () => setTimeout(arguments[0], 500)); "
+                               "if (document.readyState === 'complete') setTimeout(arguments[0], 500);")
+        kept = d.execute_async_script("""
+            const done = arguments[0];
+            Promise.all([navigator.serviceWorker.getRegistration(), caches.keys()])
+              .then(([reg, names]) => done([Boolean(reg), names]));""")
+        self.assertEqual(kept, [False, []])
+
     def test_after_one_visit_the_game_starts_and_plays_with_no_server(self):
         d = self.driver
         d.get(self.site.url(seed=1, args="e"))

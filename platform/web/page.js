@@ -25,7 +25,8 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas is shown without waiting for the page's own frames (less work a frame).
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const area = $('screen-area');
 
   const dorvex = window.dorvex = {
@@ -34,6 +35,8 @@
     exitCode: null,
     onstatechange: null,
     shots: {},                            // key-script shots: the canvas as a PNG data URL, by file
+    firstFrameAt: null,                   // ms from the navigation's start to the first frame not black
+    startedAt: null,                      // ms from the navigation's start to the program's start
     sendKey, toggleFullscreen, relayout,
     readFile, canvasPng: () => canvas.toDataURL('image/png'),
     soundReport,
@@ -226,6 +229,11 @@
       image.frame = frame;
     }
     for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    if (dorvex.firstFrameAt === null && !black(image.data)) dorvex.firstFrameAt = performance.now();
+  }
+  function black(rgba) {
+    for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return false;
+    return true;
   }
 
   // ---- Files: the register and the sound setting in IndexedDB.
@@ -352,7 +360,7 @@
         FS.chdir(Home);
         environment(Module.ENV);
       }],
-      onRuntimeInitialized: () => setState('running'),
+      onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); setState('running'); },
     };
     const script = document.createElement('script');
     script.src = 'dorvex.js';

@@ -28,6 +28,8 @@ class SdlAudio {
   // neither the speaker nor the music is heard the device is paused and
   // nothing is queued; it plays again from the exact sample of the next sound.
   void Produce(uint64_t nowMicros);
+  // The device is open, or known to be missing.
+  bool Ready() const { return opened_; }
   // Nothing needs feeding in real time: no device, or a paused one.
   bool Silent() const { return opened_ && (!device_ || paused_); }
   // Every rendered sample, from the run's start, also goes here (DORVEX_WAV),

@@ -12,7 +12,7 @@ set_target_properties(dorvex PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DORVEX_SITE} 
 set(data ${DORVEX_NATIVE_BUILD}/data)
 target_link_options(dorvex PRIVATE
   # The host's frame function is the one place that yields to the browser.
-  -sASYNCIFY "-sASYNCIFY_IMPORTS=['PageWait','PageYield']"
+  -Oz -sASYNCIFY "-sASYNCIFY_IMPORTS=['PageWait','PageYield']"
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','stringToUTF8','addRunDependency','removeRunDependency']"

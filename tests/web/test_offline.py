@@ -200,8 +200,7 @@ class OfflineTest(unittest.TestCase):
         d.refresh()  # and the start after that runs the new build, offline too
         webpage.wait_state(d, "running")
         # Every file of this start comes from the new build: the page and its script.
-        self.assertEqual(d.execute_script("return [dorvex.buildId, document.querySelector('meta[name=dorvex-build]').content]"),
-                         [new, new])
+        self.assertEqual(d.execute_script(PAGE_BUILDS), [new, new])
         # The new build's worker takes over once the old one has answered this
         # start's requests, and drops the old build's files.
         webpage.wait_for(d, f"navigator.serviceWorker.controller && "
@@ -217,6 +216,46 @@ class OfflineTest(unittest.TestCase):
         d.refresh()
         webpage.wait_state(d, "running")
         self.assertEqual(d.execute_script("return dorvex.buildId"), new)
+
+    def test_a_new_build_waits_while_another_tab_of_the_old_one_is_open(self):
+        d = self.driver
+        d.get(self.site.url(seed=1, args="e"))
+        webpage.wait_state(d, "running")
+        old = d.execute_script("return dorvex.buildId")
+        wait_offline_copy(d, self.site)
+        d.execute_script("window.sameRun = true")
+        playing = d.current_window_handle
+        new = "fedcba9876543210"
+        self.site.rebuild(new)
+
+        d.switch_to.new_window("tab")  # a second tab fetches the new build ...
+        d.get(self.site.url(seed=1, args="e"))
+        webpage.wait_for(d, "window.dorvex && dorvex.state !== 'loading'")
+        end = time.monotonic() + 60
+        while not d.execute_async_script(WAITING_INSTALLED):
+            self.assertLess(time.monotonic(), end, "the new build was not fetched")
+            time.sleep(0.2)
+        d.refresh()  # ... but starts on the old one while the first tab plays it
+        webpage.wait_for(d, "window.dorvex && dorvex.state !== 'loading'")
+        self.assertEqual(d.execute_script(PAGE_BUILDS), [old, old])
+
+        d.switch_to.window(playing)
+        self.assertTrue(d.execute_script("return window.sameRun === true && dorvex.state === 'running'"))
+        self.assertIn("dorvex-" + old, d.execute_async_script("caches.keys().then(arguments[0])"))
+        d.close()
+        d.switch_to.window(d.window_handles[0])
+        d.refresh()  # the old build's last page is gone: the new one starts
+        webpage.wait_state(d, "running")
+        self.assertEqual(d.execute_script("return dorvex.buildId"), new)
+
+
+# The build the page's script and the page itself were served from.
+PAGE_BUILDS = "return [dorvex.buildId, document.querySelector('meta[name=dorvex-build]').content]"
+
+WAITING_INSTALLED = """
+    const done = arguments[0];
+    navigator.serviceWorker.getRegistration()
+      .then((reg) => done(Boolean(reg && reg.waiting && reg.waiting.state === 'installed')), () => done(false));"""
 
 
 if __name__ == "__main__":

@@ -2,17 +2,16 @@
 // named for that build, so the game starts and plays with no network after the
 // first visit. A new build is fetched in the background while the old one
 // plays; it waits, and takes over only when a page starts with no other page of
-// the old build open, so a running game is never reloaded, and every page gets
-// all its files from one build. The player register lives in IndexedDB, not here, and is
+// the site open, so a running game is never reloaded, and every page gets all
+// its files from one build. The player register lives in IndexedDB, not here, and is
 // never touched.
 "use strict";
 
 const BUILD = "@DORVEX_BUILD_ID@";
 const PREFIX = "dorvex-";
 const CACHE = PREFIX + BUILD;
-const ASK_BUILD = "dorvex-build?";
 const TAKE_OVER = "dorvex-take-over";
-const ASK_WAIT_MS = 1000;
+const HAND_OVER_RETRY_MS = 10000;
 
 self.addEventListener("install", (event) => {
   event.waitUntil(precache());
@@ -46,35 +45,23 @@ async function dropOtherBuilds() {
     if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
 }
 
-// A waiting worker of a newer build names its build when asked, and takes
-// over only when the worker in charge tells it to, at the start of a page.
+// A waiting worker of a newer build takes over only when the worker in charge
+// tells it to, at the start of a page.
 self.addEventListener("message", (event) => {
-  if (event.data === ASK_BUILD && event.ports[0]) event.ports[0].postMessage(BUILD);
   if (event.data === TAKE_OVER) self.skipWaiting();
 });
-
-// Pages started on the newer build while this worker still answers their
-// requests: client id -> the newer build's cache.
-const handedOver = new Map();
 
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
-  event.respondWith(respond(event));
+  event.respondWith(respond(request));
 });
 
-async function respond(event) {
-  const request = event.request;
+async function respond(request) {
   const navigation = request.mode === "navigate";
-  let name = handedOver.get(event.clientId) || CACHE;
-  if (navigation) {
-    const newer = await handOver();
-    if (newer) {
-      name = newer;
-      handedOver.set(event.resultingClientId, newer);
-    }
-  }
-  const cache = await caches.open(name);
+  if (navigation && (await handOver()))
+    return new Response(HAND_OVER_PAGE, { headers: { "Content-Type": "text/html; charset=utf-8", "Cache-Control": "no-store" } });
+  const cache = await caches.open(CACHE);
   const hit = await cache.match(request, { ignoreSearch: navigation });
   if (hit) return hit;
   if (navigation && new URL(request.url).pathname.endsWith("/")) {
@@ -85,26 +72,30 @@ async function respond(event) {
 }
 
 // At the start of a page: when a newer build has been fetched completely and no
-// other page of this build is open (a reload still counts the page it
-// replaces), the page starts on the newer build, and its worker takes over as
-// soon as this one has answered (the browser activates it then). Returns the
-// newer build's cache, or null to start on this build.
+// other page of the site is open (a reload still counts the page it replaces),
+// the newer worker is told to take over, and the start is answered with a page
+// that starts again as soon as it has: every file then comes from the newer
+// build. (The browser activates the newer worker only once this one has
+// answered, so the start cannot simply wait for it here.) One try at a time.
+let handOverTried = 0;
+
 async function handOver() {
   const waiting = self.registration.waiting;
-  if (!waiting) return null;
-  const pages = await self.clients.matchAll({ type: "window" });
-  if (pages.length > 1) return null;
-  const build = await askBuild(waiting);
-  if (!build || !(await caches.has(PREFIX + build))) return null;
+  if (!waiting || Date.now() - handOverTried < HAND_OVER_RETRY_MS) return false;
+  const pages = await self.clients.matchAll({ type: "window", includeUncontrolled: true });
+  if (pages.length > 1) return false;
+  handOverTried = Date.now();
   waiting.postMessage(TAKE_OVER);
-  return PREFIX + build;
+  return true;
 }
 
-function askBuild(worker) {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = (event) => resolve(event.data);
-    setTimeout(() => resolve(null), ASK_WAIT_MS);
-    worker.postMessage(ASK_BUILD, [channel.port2]);
-  });
-}
+const HAND_OVER_PAGE = `<!doctype html>
+<meta charset="utf-8"><title>DORVEX</title><style>html { background: #000; }</style>
+<script>
+  let started = false;
+  const start = () => { if (!started) { started = true; location.reload(); } };
+  const check = () => navigator.serviceWorker.getRegistration().then((r) => { if (!r || !r.waiting) start(); });
+  navigator.serviceWorker.addEventListener("controllerchange", start);
+  setInterval(check, 100);
+  setTimeout(start, ${HAND_OVER_RETRY_MS / 2});
+</script>`;

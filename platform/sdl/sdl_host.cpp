@@ -37,7 +37,7 @@ constexpr uint64_t FrameMicros = RetracePeriodMicros;
 // to hear, need not be woken every frame: the host waits up to IdleWaitMicros
 // (less than the lag the pacer gives up), then lets the emulation catch up.
 // Keys that come meanwhile enter once it has caught up, at their real moment.
-constexpr uint64_t IdleWaitMicros = 5 * FrameMicros;
+constexpr uint64_t IdleWaitMicros = 4 * FrameMicros;  // with up to a frame behind: 84 ms at most
 constexpr int BarePolls = 1000;  // 25 emulated ms of polls with nothing between them
 
 volatile std::sig_atomic_t quitSignal = 0;

@@ -27,15 +27,7 @@ def type_keys(driver, keys, last_ends=False):
             game_keys.wait_still(driver)
 
 
-class TheBrowserKeepsTheRegister(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = webpage.Site()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
-
+class TheBrowserKeepsTheRegister(webpage.SiteTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="dorvex-profile-")
         self.driver = webpage.browser(profile=self.profile, width=1024, height=768)

@@ -22,16 +22,16 @@ CASES = [
 ]
 
 
-class ReplaysMatchTheNativeHost(unittest.TestCase):
+class ReplaysMatchTheNativeHost(webpage.SiteTest):
     @classmethod
     def setUpClass(cls):
-        cls.site = webpage.Site()
+        super().setUpClass()
         cls.driver = webpage.browser()
 
     @classmethod
     def tearDownClass(cls):
         cls.driver.quit()
-        cls.site.close()
+        super().tearDownClass()
 
     def play(self, script, seed, args="", trace=True):
         d = self.driver

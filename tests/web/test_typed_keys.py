@@ -24,15 +24,7 @@ GAME = [
 ]
 
 
-class TypedKeysReachTheGame(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.site = webpage.Site()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.site.close()
-
+class TypedKeysReachTheGame(webpage.SiteTest):
     def test_keys_as_on_the_pc(self):
         d = webpage.browser(width=1024, height=768)
         try:

@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 import urllib.parse
 
 from selenium import webdriver
@@ -130,3 +131,15 @@ def run_native(script, seed, args=(), env=None, files=None):
 def canvas_png(driver):
     """The canvas as it is now, as PNG bytes."""
     return data_url_bytes(driver.execute_script("return dorvex.canvasPng()"))
+
+
+class SiteTest(unittest.TestCase):
+    """Test cases that share one served site (self.site) for the whole class."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()

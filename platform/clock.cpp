@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <csignal>
 #include <string>
 
 #include "platform/host.h"
@@ -10,7 +11,12 @@
 namespace {
 uint64_t now = 0;
 uint64_t nanoRemainder = 0;
+uint64_t hostWake = 0;
+volatile std::sig_atomic_t hostWakeNow = 0;
 }  // namespace
+
+void WakeHostAt(uint64_t micros) { hostWake = micros; }
+void WakeHostNow() { hostWakeNow = 1; }
 
 uint64_t EmulatedMicros() { return now; }
 
@@ -19,7 +25,10 @@ void AdvanceClock(uint64_t micros) {
   now += micros;
   KeyMomentScope clock(KeyMoment::Clock);
   ReplayKeysAt(KeyMoment::Clock);
-  CurrentHost().ClockAdvanced(now);
+  if (now >= hostWake || hostWakeNow) {
+    hostWakeNow = 0;
+    CurrentHost().ClockAdvanced(now);
+  }
 }
 
 void AdvanceClockNanos(uint64_t nanos) {

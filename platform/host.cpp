@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/program.h"
 
@@ -17,5 +18,8 @@ NoHost noHost;
 Host* current = &noHost;
 }  // namespace
 
-void SetHost(Host* host) { current = host ? host : &noHost; }
+void SetHost(Host* host) {
+  current = host ? host : &noHost;
+  WakeHostAt(0);  // a new host hears of every move until it says otherwise
+}
 Host& CurrentHost() { return *current; }

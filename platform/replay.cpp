@@ -54,8 +54,9 @@ bool ReplayPending() { return active; }
 
 void StopReplay() { Finish(); }
 
+namespace {
 // Within one microsecond the clock comes first, then a key test, then ReadKey.
-void ReplayKeysAt(KeyMoment moment) {
+void ReplayDueKeys(KeyMoment moment) {
   while (active) {
     const uint64_t now = EmulatedMicros();
     if (nextMicros > now) return;
@@ -73,4 +74,11 @@ void ReplayKeysAt(KeyMoment moment) {
     if (following >= script.items.size()) return Finish();
     nextMicros = script.items[following].Value();
   }
+}
+}  // namespace
+
+// Called at every tick of the clock and every key test: nothing but a compare
+// until a replay's next stamp is due.
+void ReplayKeysAt(KeyMoment moment) {
+  if (active && nextMicros <= EmulatedMicros()) ReplayDueKeys(moment);
 }

@@ -14,7 +14,10 @@
 
 namespace {
 volatile std::sig_atomic_t quitSignal = 0;
-void OnSignal(int signal) { quitSignal = signal; }
+void OnSignal(int signal) {
+  quitSignal = signal;
+  WakeHostNow();
+}
 
 constexpr int WavRate = 44100;
 constexpr uint64_t WavChunkMicros = 1000000;  // the WAV is written a second of emulated time at a time
@@ -44,6 +47,8 @@ void HeadlessHost::ClockAdvanced(uint64_t nowMicros) {
     quitSignal = 0;
     EndFromOutside(interrupt ? RunEnd::Interrupt : RunEnd::Terminate);
   }
+  // Nothing to do before the next second of sound is due (or a signal comes).
+  WakeHostAt(renderer_ ? writtenUntil_ + WavChunkMicros : UINT64_MAX);
 }
 
 bool HeadlessHost::RecordSound(const std::string& path) {

@@ -7,6 +7,7 @@ void RealTimePacer::Start(uint64_t hostMicros) {
   offset_ = 0;
   sliceEnd_ = SliceMicros;
   presentedFrame_ = ~uint64_t(0);
+  nextCorrection_ = 0;
 }
 
 uint64_t RealTimePacer::Real(uint64_t hostMicros) const {

@@ -142,20 +142,12 @@ class SdlHost : public Host {
   // The sound queued up to where real time is, and the window shown if it changed.
   void KeepUp(uint64_t now, uint64_t host) {
     const uint64_t real = pacer_.Real(host);
-    FollowSoundCard(real);
+    pacer_.FollowSoundQueue(real, [this] { return audio.QueueErrorMicros(); });
     audio.Produce(std::min(now, real + FrameMicros));
     if (display.Pending() && pacer_.MayPresent(now, host)) {
       display.Present();
       pacer_.Presented(host);
     }
-  }
-
-  // A sixteenth of the queue's error each frame of real time: the clock
-  // settles on the sound card's pace, so the queue neither runs dry nor grows.
-  void FollowSoundCard(uint64_t real) {
-    if (real < nextCorrection_) return;
-    nextCorrection_ = real + FrameMicros;
-    pacer_.Shift(audio.QueueErrorMicros() / 16);
   }
 
   bool QuitWanted() const { return quitSignal || windowClosed_; }
@@ -239,7 +231,6 @@ class SdlHost : public Host {
   RealTimePacer pacer_;
   EventWait events_;
   uint64_t startCounter_ = 0, frequency_ = 1;
-  uint64_t nextCorrection_ = 0;  // real time of the next look at the sound card's pace
   uint64_t nextPump_ = 0;        // host time by which events are read even without a wait
   uint64_t lastPollAt_ = 0;      // emulated time of the last poll that found no key
   int barePolls_ = 0;            // polls in a row with nothing else between them

@@ -96,20 +96,12 @@ class WebHost : public Host {
   // The sound handed over up to where real time is, and the canvas painted if it changed.
   void KeepUp(uint64_t now, uint64_t host) {
     const uint64_t real = pacer_.Real(host);
-    FollowAudio(real);
+    pacer_.FollowSoundQueue(real, [this] { return audio.QueueErrorMicros(); });
     audio.Produce(std::min(now, real + FrameMicros));
     if (display.Pending() && pacer_.MayPresent(now, host)) {
       display.Present();
       pacer_.Presented(host);
     }
-  }
-
-  // A sixteenth of the page's queue error each frame of real time: the clock
-  // settles on the audio hardware's pace, so the queue neither runs dry nor grows.
-  void FollowAudio(uint64_t real) {
-    if (real < nextCorrection_) return;
-    nextCorrection_ = real + FrameMicros;
-    pacer_.Shift(audio.QueueErrorMicros() / 16);
   }
 
   // Runs without pacing: the canvas and the page's events about once a display frame.
@@ -134,7 +126,6 @@ class WebHost : public Host {
 
   RealTimePacer pacer_;
   double start_ = 0, lastYield_ = 0;
-  uint64_t nextCorrection_ = 0;  // real time of the next look at the audio's pace
   uint64_t nextFastCheck_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/player_record.h"
 #include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -42,19 +43,6 @@ class FileRun : public ::testing::Test {
       n += !listed;
     }
     return n;
-  }
-
-  // One 23-byte record: length 16, the padded name, games, level, hiscore.
-  static std::string Record(const std::string& name, int16_t games, int16_t level, int16_t hi) {
-    std::string r(1, char(16));
-    std::string padded = name;
-    padded.resize(16, ' ');
-    r += padded;
-    for (int16_t v : {games, level, hi}) {
-      r += char(uint16_t(v) & 0xFF);
-      r += char(uint16_t(v) >> 8);
-    }
-    return r;
   }
 
   Unprivileged game_;

@@ -19,7 +19,7 @@ TEST_F(FileRun, ARegisterThePlayerMayNotWriteIsRefusedAndLeftByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SoundOff();
-    const std::string before = Record("Bob", 3, 7, 9);
+    const std::string before = PlayerRecord("Bob", 3, 7, 9);
     Write("dorvex.dat", before);
     fs::permissions(At("dorvex.dat"), c.mode);
     EXPECT_EQ(game_.Run(NewAnn), 5);
@@ -35,21 +35,21 @@ TEST_F(FileRun, ARegisterThePlayerMayNotWriteIsRefusedAndLeftByteForByte) {
 
 TEST_F(FileRun, AWritableRegisterInADirectoryThePlayerCannotWriteIsWrittenInPlace) {
   SoundOff();
-  Write("dorvex.dat", Record("Bob", 3, 7, 9));
+  Write("dorvex.dat", PlayerRecord("Bob", 3, 7, 9));
   const ino_t inode = Stat("dorvex.dat").st_ino;
   fs::permissions(game_.PlayDir(), fs::perms(0555));
   EXPECT_EQ(game_.Run(NewAnn), 0) << game_.Out();
   fs::permissions(game_.PlayDir(), fs::perms(0755));
-  EXPECT_EQ(Read("dorvex.dat"), Record("Bob", 3, 7, 9) + Record("Ann", 0, 4, 0));
+  EXPECT_EQ(Read("dorvex.dat"), PlayerRecord("Bob", 3, 7, 9) + PlayerRecord("Ann", 0, 4, 0));
   EXPECT_EQ(Stat("dorvex.dat").st_ino, inode);
 }
 
 TEST_F(FileRun, TheRegistersModeIsKept) {
   SoundOff();
-  Write("dorvex.dat", Record("Ann", 0, 4, 0));
+  Write("dorvex.dat", PlayerRecord("Ann", 0, 4, 0));
   fs::permissions(At("dorvex.dat"), fs::perms(0600));
   ASSERT_EQ(game_.Run(AnnPlays), 0) << game_.Out();
-  EXPECT_EQ(Read("dorvex.dat"), Record("Ann", 1, 4, 0));
+  EXPECT_EQ(Read("dorvex.dat"), PlayerRecord("Ann", 1, 4, 0));
   EXPECT_EQ(Stat("dorvex.dat").st_mode & 07777, 0600u);
   EXPECT_EQ(Stat("dorvex.dat").st_uid, game_.Uid());
 }
@@ -60,7 +60,7 @@ TEST_F(FileRun, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
   fs::permissions(game_.PlayDir(), fs::perms(01777));
   SoundOff();
   const fs::path victim = game_.PlayDir().parent_path() / "victim";
-  const std::string precious = Record("Vic", 1, 2, 3);
+  const std::string precious = PlayerRecord("Vic", 1, 2, 3);
   std::ofstream(victim, std::ios::binary) << precious;
   game_.Chown(victim);
   fs::create_symlink(victim, At("dorvex.dat"));
@@ -74,11 +74,11 @@ TEST_F(FileRun, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
 
 TEST_F(FileRun, TwoSpellingsOfTheRegisterAreOneFileTheFirstInByteOrder) {
   SoundOff();
-  Write("dorvex.dat", Record("Ann", 5, 6, 7));
-  Write("DORVEX.dat", Record("Ann", 1, 4, 2));
+  Write("dorvex.dat", PlayerRecord("Ann", 5, 6, 7));
+  Write("DORVEX.dat", PlayerRecord("Ann", 1, 4, 2));
   ASSERT_EQ(game_.Run(AnnPlays), 0) << game_.Out();
-  EXPECT_EQ(Read("DORVEX.dat"), Record("Ann", 2, 4, 2)) << "read and written as one";
-  EXPECT_EQ(Read("dorvex.dat"), Record("Ann", 5, 6, 7));
+  EXPECT_EQ(Read("DORVEX.dat"), PlayerRecord("Ann", 2, 4, 2)) << "read and written as one";
+  EXPECT_EQ(Read("dorvex.dat"), PlayerRecord("Ann", 5, 6, 7));
   EXPECT_NE(game_.Err().find("DORVEX.dat, dorvex.dat; using DORVEX.dat"), std::string::npos)
       << game_.Err();
 }
@@ -86,7 +86,7 @@ TEST_F(FileRun, TwoSpellingsOfTheRegisterAreOneFileTheFirstInByteOrder) {
 TEST_F(FileRun, RecordsPastThe255thAreWrittenBackAfterTheSortedOnes) {
   SoundOff();
   std::string file, firstSorted;
-  for (int i = 300; i > 0; --i) file += Record("P" + std::to_string(i), int16_t(i), 4, 0);
+  for (int i = 300; i > 0; --i) file += PlayerRecord("P" + std::to_string(i), int16_t(i), 4, 0);
   const std::string tail = file.substr(255 * 23) + "cut";  // records 256-300 and a part record
   file += "cut";
   Write("dorvex.dat", file);
@@ -95,14 +95,14 @@ TEST_F(FileRun, RecordsPastThe255thAreWrittenBackAfterTheSortedOnes) {
   ASSERT_EQ(saved.size(), file.size());
   EXPECT_EQ(saved.substr(255 * 23), tail);
   // The 255 loaded ones (P300 down to P46) are sorted, and P299 played one game.
-  EXPECT_EQ(saved.substr(0, 23), Record("P100", 100, 4, 0));
-  EXPECT_NE(saved.find(Record("P299", 300, 4, 0)), std::string::npos);
+  EXPECT_EQ(saved.substr(0, 23), PlayerRecord("P100", 100, 4, 0));
+  EXPECT_NE(saved.find(PlayerRecord("P299", 300, 4, 0)), std::string::npos);
   EXPECT_NE(game_.Err().find("kept"), std::string::npos) << game_.Err();
 }
 
 TEST_F(FileRun, TwoInstancesSavingInOneDirectoryNeverFailAndLeaveAValidRegister) {
   SoundOff();
-  Write("dorvex.dat", Record("Ann", 0, 4, 0) + Record("Bob", 0, 4, 0));
+  Write("dorvex.dat", PlayerRecord("Ann", 0, 4, 0) + PlayerRecord("Bob", 0, 4, 0));
   Unprivileged other("second");  // its own key script, playing in the same directory
   for (int round = 0; round < 200; ++round) {
     int a = -2, b = -2;

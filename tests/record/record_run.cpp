@@ -67,6 +67,14 @@ std::map<std::string, std::string> Recorded(const std::string& keysFile) {
           {"DORVEX_RECORD", "rec.txt"}};
 }
 
+Outputs Replay(const fs::path& dir, const std::string& recording, const std::map<std::string, std::string>& extra,
+               const std::vector<std::string>& args, HostKind host) {
+  WriteFile(dir / "replay.keys", recording);
+  std::map<std::string, std::string> env = Recorded("replay.keys");
+  for (const auto& [k, v] : extra) env[k] = v;
+  return RunDorvexWith(dir, host, env, args);
+}
+
 namespace {
 bool IsKey(const std::string& token) {
   ScriptKey key;

@@ -28,6 +28,10 @@ Outputs ReadOutputs(const fs::path& dir, int exitCode);
 
 // The standard settings: the script, a trace, a WAV and a recording, all in dir.
 std::map<std::string, std::string> Recorded(const std::string& keysFile);
+// Replays a recording (written to dir as replay.keys) with the standard settings
+// and the extra ones over them.
+Outputs Replay(const fs::path& dir, const std::string& recording, const std::map<std::string, std::string>& extra = {},
+               const std::vector<std::string>& args = {}, HostKind host = HostKind::Headless);
 
 // A copy of a key script with shot:FILE before its n-th key (0-based), for each (n, FILE).
 std::string ScriptWithShots(const std::string& script, const std::map<int, std::string>& shots);

@@ -39,14 +39,6 @@ Recorded Record(const std::string& name, const std::map<std::string, std::string
   return {dir, RunDorvexWith(dir, HostKind::Headless, env, args)};
 }
 
-Outputs Replay(const fs::path& dir, const std::string& recording, std::map<std::string, std::string> extra = {},
-               const std::vector<std::string>& args = {}) {
-  WriteFile(dir / "replay.keys", recording);
-  std::map<std::string, std::string> env = ::Recorded("replay.keys");
-  for (const auto& [k, v] : extra) env[k] = v;
-  return RunDorvexWith(dir, HostKind::Headless, env, args);
-}
-
 std::string ReplayDir(const std::string& err) {
   const std::string lead = "replaying in ";
   const size_t at = err.find(lead);
@@ -157,10 +149,7 @@ TEST(Recording, AWindowReplaysAHeadlessRecordingAsRecorded) {
   const Recorded r = Record("to_window", {{"dorvex.cfg", "sound=\r\non\r\n"}, {"dorvex.dat", TwoPlayers}}, Game);
   ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
   const fs::path dir = MakeScratchDir("to_window_replay");
-  WriteFile(dir / "replay.keys", r.run.recording);
-  std::map<std::string, std::string> env = ::Recorded("replay.keys");
-  env["DORVEX_REPLAY_DIR"] = (dir / "game").string();
-  const Outputs w = RunDorvexWith(dir, HostKind::Window, env);
+  const Outputs w = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}}, {}, HostKind::Window);
   EXPECT_EQ(w.exitCode, 0) << w.err;
   EXPECT_TRUE(w.trace == r.run.trace) << "the traces differ";
   EXPECT_TRUE(w.wav == r.run.wav) << "the WAVs differ";

@@ -131,10 +131,7 @@ TEST(TakingOver, ARealKeyStopsTheReplayAndTheGameGoesOnLive) {
 
   // And the game taken over replays as it was played.
   const fs::path again = MakeScratchDir("take_over_again");
-  WriteFile(again / "replay.keys", w.recording);
-  std::map<std::string, std::string> replayEnv = Recorded("replay.keys");
-  replayEnv["DORVEX_REPLAY_DIR"] = (again / "game").string();
-  const Outputs r = RunDorvexWith(again, HostKind::Headless, replayEnv);
+  const Outputs r = Replay(again, w.recording, {{"DORVEX_REPLAY_DIR", (again / "game").string()}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.trace == w.trace) << "the traces differ";
   EXPECT_TRUE(r.wav == w.wav) << "the WAVs differ";

@@ -44,10 +44,8 @@ void ExpectSameRun(const fs::path& window, const Outputs& w, const fs::path& rep
 
 // The replay runs beside the window run's files, in a directory of its own.
 Outputs ReplayHeadless(const fs::path& window, const fs::path& replay) {
-  WriteFile(replay / "replay.keys", RecordingWithShots(ReadFile(window / "rec.txt"), Shots));
-  std::map<std::string, std::string> env = Recorded("replay.keys");
-  env["DORVEX_REPLAY_DIR"] = (replay / "game").string();
-  return RunDorvexWith(replay, HostKind::Headless, env);
+  return Replay(replay, RecordingWithShots(ReadFile(window / "rec.txt"), Shots),
+                {{"DORVEX_REPLAY_DIR", (replay / "game").string()}});
 }
 
 TEST(WindowRecording, AWholeLevelWithMusicAndIdleAnimationReplaysHeadlessAsPlayed) {
@@ -141,10 +139,7 @@ TEST(WindowRecording, ARunEndedBySigtermWhileThinningReplaysToTheSameEnd) {
   EXPECT_EQ(end.back().event, "Exit 0");
 
   const fs::path replay = MakeScratchDir("term_replay");
-  WriteFile(replay / "replay.keys", w.recording);
-  std::map<std::string, std::string> replayEnv = Recorded("replay.keys");
-  replayEnv["DORVEX_REPLAY_DIR"] = (replay / "game").string();
-  const Outputs r = RunDorvexWith(replay, HostKind::Headless, replayEnv);
+  const Outputs r = Replay(replay, w.recording, {{"DORVEX_REPLAY_DIR", (replay / "game").string()}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.trace == w.trace) << "the traces differ";
   EXPECT_TRUE(r.wav == w.wav) << "the WAVs differ";

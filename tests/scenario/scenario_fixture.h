@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/player_record.h"
 #include "support/scratch_dir.h"
 
 class Scenario : public ::testing::Test {
@@ -86,19 +87,6 @@ class Scenario : public ::testing::Test {
   }
   static uint8_t At(const std::vector<uint8_t>& pixels, int x, int y) {
     return pixels[size_t(y) * 640 + x];
-  }
-
-  // One 23-byte record: length 16, the padded name, games, level, hiscore.
-  static std::string Record(const std::string& name, int16_t games, int16_t level, int16_t hi) {
-    std::string r(1, char(16));
-    std::string padded = name;
-    padded.resize(16, ' ');
-    r += padded;
-    for (int16_t v : {games, level, hi}) {
-      r += char(uint16_t(v) & 0xFF);
-      r += char(uint16_t(v) >> 8);
-    }
-    return r;
   }
 
   ScratchDir dir_{"scenario"};

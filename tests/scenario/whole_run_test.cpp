@@ -18,7 +18,7 @@ TEST_F(Scenario, FirstRunAsksForSoundAndSavesTheNewPlayer) {
   ASSERT_EQ(Play("0 a n n Enter y x 5"), 0) << Read("err.txt");
   EXPECT_NE(Console().find("Choose sound:"), std::string::npos) << Console();
   EXPECT_EQ(Read("dorvex.cfg"), "sound=\r\noff\r\n");
-  EXPECT_EQ(PlayerFile(), Record("Ann", 0, 4, 0));
+  EXPECT_EQ(PlayerFile(), PlayerRecord("Ann", 0, 4, 0));
   const std::vector<std::string> events = Events();
   EXPECT_EQ(Find(events, "MusicInit"), -1);
   EXPECT_EQ(Find(events, "MusicStop"), -1);
@@ -50,7 +50,7 @@ TEST_F(Scenario, QuitWithMusicClosesTheGraphicsThenStopsTheMusic) {
 
 TEST_F(Scenario, AnExistingNameGoesStraightToTheMenuAndQuitSavesNothingMore) {
   SoundOff();
-  const std::string players = Record("Zoe", 4, 8, 2) + Record("Ann", 2, 6, 7);
+  const std::string players = PlayerRecord("Zoe", 4, 8, 2) + PlayerRecord("Ann", 2, 6, 7);
   Write("dorvex.dat", players);
   // No confirmation: the "x" ends the start-level notice and "5" quits.
   ASSERT_EQ(Play("Space A n n Enter x 5"), 0) << Read("err.txt");
@@ -76,7 +76,7 @@ TEST_F(Scenario, CtrlSEndsTheProgramAtTheNextDrawing) {
 
 TEST_F(Scenario, OtherPlayerThenStartPlaysAtThatPlayersLevel) {
   SoundOff();
-  Write("dorvex.dat", Record("Ann", 0, 4, 0) + Record("Bob", 3, 9, 5));
+  Write("dorvex.dat", PlayerRecord("Ann", 0, 4, 0) + PlayerRecord("Bob", 3, 9, 5));
   ASSERT_EQ(Play("Space A n n Enter x 2 B o b Enter x 1 shot:game.dump Esc y x 5", "e"), 0)
       << Read("err.txt");
   // A 9 x 9 floor: tiles of 50, the board border's outer ring at (6,6).
@@ -86,19 +86,19 @@ TEST_F(Scenario, OtherPlayerThenStartPlaysAtThatPlayersLevel) {
   EXPECT_EQ(At(game, 7, 200), 13);
   EXPECT_EQ(At(game, 473, 200), 14);
   // The game counted for Bob, at level 9; Ann is as she was.
-  EXPECT_EQ(PlayerFile(), Record("Ann", 0, 4, 0) + Record("Bob", 4, 9, 5));
+  EXPECT_EQ(PlayerFile(), PlayerRecord("Ann", 0, 4, 0) + PlayerRecord("Bob", 4, 9, 5));
 }
 
 // A damaged level is played on the nearest floor there is, and the game's
 // result is stored for the floor played.
 TEST_F(Scenario, ADamagedLevelIsPlayedAndStoredAsTheFloorOnScreen) {
   SoundOff();
-  Write("dorvex.dat", Record("Ann", 2, 3, 7) + Record("Bob", 1, 30, 5));
+  Write("dorvex.dat", PlayerRecord("Ann", 2, 3, 7) + PlayerRecord("Bob", 1, 30, 5));
   ASSERT_EQ(Play("Space A n n Enter x 1 Esc y x 2 B o b Enter x 1 Esc y x 5", "e"), 0)
       << Read("err.txt");
   // Ann: level 3 is played as 4 x 4 and stored as 4 with a fresh hiscore.
   // Bob: level 30 is played as 25 x 25; the record keeps its higher level.
-  EXPECT_EQ(PlayerFile(), Record("Ann", 3, 4, 0) + Record("Bob", 2, 30, 5));
+  EXPECT_EQ(PlayerFile(), PlayerRecord("Ann", 3, 4, 0) + PlayerRecord("Bob", 2, 30, 5));
 }
 
 TEST_F(Scenario, FixedBoardPlaysEveryGameOnTenByTen) {
@@ -111,7 +111,7 @@ TEST_F(Scenario, FixedBoardPlaysEveryGameOnTenByTen) {
   EXPECT_EQ(At(game, 7, 200), 13);
   const std::string file = PlayerFile();
   ASSERT_EQ(file.size(), 23u);
-  EXPECT_EQ(file, Record("Ann", 1, 10, 0));
+  EXPECT_EQ(file, PlayerRecord("Ann", 1, 10, 0));
 }
 
 TEST_F(Scenario, HelpDuringAGameLeavesTheScreenAsItWas) {

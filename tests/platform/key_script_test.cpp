@@ -8,6 +8,7 @@
 #include "platform/headless/key_feeder.h"
 #include "platform/headless/key_script.h"
 #include "platform/keyboard.h"
+#include "support/script_items.h"
 
 namespace {
 TEST(KeyScriptTokens, NamesBecomeBiosKeystrokes) {
@@ -39,17 +40,11 @@ TEST(KeyScriptParse, CommentsGroupsWaitsAndShots) {
   KeyScript s = ParseKeyScript("a # a comment Enter\n[ b Up ] wait:250\nshot:x.png Esc\n");
   ASSERT_TRUE(s.error.empty()) << s.error;
   // A group is its count followed by its keys.
-  struct Want { ScriptItem::Kind kind; uint8_t ch, scan; uint64_t value; } want[] = {
+  const std::vector<WantItem> want = {
       {ScriptItem::Key, 'a', 30, 0},  {ScriptItem::Group, 0, 0, 2}, {ScriptItem::Key, 'b', 48, 0},
       {ScriptItem::Key, 0, 72, 0},    {ScriptItem::Wait, 0, 0, 250}, {ScriptItem::Shot, 0, 0, 0},
       {ScriptItem::Key, 27, 1, 0}};
-  ASSERT_EQ(s.items.size(), std::size(want));
-  for (size_t i = 0; i < std::size(want); ++i) {
-    EXPECT_EQ(s.items[i].kind, want[i].kind) << i;
-    EXPECT_EQ(s.items[i].ch, want[i].ch) << i;
-    EXPECT_EQ(s.items[i].scan, want[i].scan) << i;
-    EXPECT_EQ(s.items[i].Value(), want[i].value) << i;
-  }
+  ExpectItems(s, want);
   ASSERT_EQ(s.shotFiles.size(), 1u);
   EXPECT_EQ(s.shotFiles[0], "x.png");
   static_assert(sizeof(ScriptItem) == 8, "a key costs eight bytes");

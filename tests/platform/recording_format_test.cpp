@@ -14,6 +14,7 @@
 #include "platform/headless/key_script.h"
 #include "platform/headless/key_script_file.h"
 #include "support/scratch_dir.h"
+#include "support/script_items.h"
 
 namespace {
 TEST(RecordingFormat, HeaderStampsAndEndParse) {
@@ -29,7 +30,7 @@ TEST(RecordingFormat, HeaderStampsAndEndParse) {
   ASSERT_TRUE(h.files.at("dorvex.dat"));
   EXPECT_EQ(*h.files.at("dorvex.dat"), std::string("\x00\xff\x10\x41", 4));
   EXPECT_FALSE(h.files.at("dorvex.cfg"));
-  struct Want { ScriptItem::Kind kind; uint8_t ch, scan; uint64_t value; } want[] = {
+  const std::vector<WantItem> want = {
       {ScriptItem::Shot, 0, 0, 0},
       {ScriptItem::Stamp, uint8_t(KeyMoment::Clock), 0, 5}, {ScriptItem::Key, 'a', 30, 0},
       {ScriptItem::Key, 0, 72, 0},
@@ -37,13 +38,7 @@ TEST(RecordingFormat, HeaderStampsAndEndParse) {
       {ScriptItem::Stamp, uint8_t(KeyMoment::Read), 0, MaxStampMicros}, {ScriptItem::Key, 13, 28, 0},
       {ScriptItem::Stamp, uint8_t(KeyMoment::Clock), 0, MaxStampMicros},
       {ScriptItem::End, uint8_t(RunEnd::Terminate), 0, 0}};
-  ASSERT_EQ(s.items.size(), std::size(want));
-  for (size_t i = 0; i < std::size(want); ++i) {
-    EXPECT_EQ(s.items[i].kind, want[i].kind) << i;
-    EXPECT_EQ(s.items[i].ch, want[i].ch) << i;
-    EXPECT_EQ(s.items[i].scan, want[i].scan) << i;
-    EXPECT_EQ(s.items[i].Value(), want[i].value) << i;
-  }
+  ExpectItems(s, want);
 }
 
 TEST(RecordingFormat, EveryWayARunEndsIsWrittenAndReadBack) {

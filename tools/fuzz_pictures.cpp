@@ -32,18 +32,13 @@
 #include "platform/image_block.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tools/fuzz_support.h"
 
 namespace {
 constexpr int BankPictures = 11;
 constexpr unsigned BankRecord = 7206;
 constexpr int TitlePictures = 21;
 constexpr unsigned TitleRecord = 5206;
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_pictures: %s\n", what);
-  std::abort();
-}
 
 int Int16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
 
@@ -115,15 +110,6 @@ void GrabAndCompare(size_t size, int x1, int y1, int x2, int y2) {
     }
 }
 
-char scratch[] = "/tmp/dorvex_fuzz_pictures_XXXXXX";
-std::string home;
-
-void RemoveScratch() {
-  std::remove((std::string(scratch) + "/dorvex.tek").c_str());
-  std::remove((std::string(scratch) + "/dorvex.log").c_str());
-  rmdir(scratch);
-}
-
 // A picture file the loader must accept: every record there, each header within its record.
 bool Loads(const uint8_t* file, size_t size, int count, unsigned record) {
   if (size < count * record) return false;
@@ -158,7 +144,7 @@ void LoadTitle() {
 }
 
 void WriteFile(const char* name, const uint8_t* bytes, size_t size) {
-  Check(chdir(scratch) == 0, "cannot enter the scratch directory");
+  EnterFuzzScratch();
   std::ofstream(name, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes), std::streamsize(size));
 }
@@ -166,10 +152,7 @@ void WriteFile(const char* name, const uint8_t* bytes, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char cwd[4096];
-  Check(getcwd(cwd, sizeof cwd) != nullptr && mkdtemp(scratch) != nullptr, "no scratch directory");
-  home = cwd;
-  std::atexit(RemoveScratch);
+  MakeFuzzScratch();
   InitGraph();
   return 0;
 }
@@ -194,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!loads) CheckRefused(title ? LoadTitle : LoadPictures);
   if (loads && title) LoadTitle();
   if (loads && !title) LoadPictures();
-  Check(chdir(home.c_str()) == 0, "cannot leave the scratch directory");
+  LeaveFuzzScratch();
   if (title) InitGraph();  // the title closes the graphics
   if (title || !loads) return 0;
   for (int i = 1; i <= BankPictures; ++i) {

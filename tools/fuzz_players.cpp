@@ -22,15 +22,10 @@
 
 #include "core/state.h"
 #include "players/register.h"
+#include "tools/fuzz_support.h"
 
 namespace {
 constexpr size_t RecordSize = sizeof(PlayerRecord);
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_players: %s\n", what);
-  std::abort();
-}
 
 std::string Bytes(const PlayerRecord& r) {
   return std::string(reinterpret_cast<const char*>(&r), RecordSize);
@@ -57,20 +52,9 @@ PlayerRecord Expected(PlayerRecord r, int16_t board, int16_t score) {
   return r;
 }
 
-// The register works in the current directory: each run moves into a scratch
-// directory of its own and back, so the fuzzer's corpus paths keep working.
-// In memory where the machine has /dev/shm: every save flushes the disk.
-char scratch[64];
-std::string home;
-
-void RemoveScratch() {
-  std::remove((std::string(scratch) + "/dorvex.dat").c_str());
-  rmdir(scratch);
-}
-
 struct InScratch {
-  InScratch() { Check(chdir(scratch) == 0, "cannot enter the scratch directory"); }
-  ~InScratch() { Check(chdir(home.c_str()) == 0, "cannot leave the scratch directory"); }
+  InScratch() { EnterFuzzScratch(); }
+  ~InScratch() { LeaveFuzzScratch(); }
 };
 
 // The scratch directory holds the register and nothing else.
@@ -90,12 +74,7 @@ int Run(const uint8_t* data, size_t size);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char cwd[4096];
-  std::strcpy(scratch, access("/dev/shm", W_OK) == 0 ? "/dev/shm/dorvex_fuzz_XXXXXX"
-                                                     : "/tmp/dorvex_fuzz_XXXXXX");
-  Check(getcwd(cwd, sizeof cwd) != nullptr && mkdtemp(scratch) != nullptr, "no scratch directory");
-  home = cwd;
-  std::atexit(RemoveScratch);
+  MakeFuzzScratch();
   return 0;
 }
 

@@ -16,14 +16,9 @@
 #include "core/state.h"
 #include "platform/music.h"
 #include "sound/sound_state.h"
+#include "tools/fuzz_support.h"
 
 namespace {
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "fuzz_settings: %s\n", what);
-  std::abort();
-}
-
 // One line from text at `at` into line; false at the end of the text.
 bool NextLine(const std::string& text, size_t& at, std::string& line) {
   constexpr char CtrlZ = 0x1A;
@@ -46,31 +41,21 @@ std::string SecondLine(const std::string& text) {
   return line;
 }
 
-char scratch[] = "/tmp/dorvex_fuzz_settings_XXXXXX";
-std::string home;
-
-void RemoveScratch() {
-  std::remove((std::string(scratch) + "/dorvex.cfg").c_str());
-  rmdir(scratch);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char cwd[4096];
-  Check(getcwd(cwd, sizeof cwd) != nullptr && mkdtemp(scratch) != nullptr, "no scratch directory");
-  home = cwd;
-  std::atexit(RemoveScratch);
+  MakeFuzzScratch();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file(reinterpret_cast<const char*>(data), size);
-  Check(chdir(scratch) == 0, "cannot enter the scratch directory");
+  EnterFuzzScratch();
   std::ofstream("dorvex.cfg", std::ios::binary | std::ios::trunc) << file;
   LoadSoundSettings();
   std::ifstream in("dorvex.cfg", std::ios::binary);
   const std::string after((std::istreambuf_iterator<char>(in)), {});
-  Check(chdir(home.c_str()) == 0, "cannot leave the scratch directory");
+  LeaveFuzzScratch();
   Check(after == file, "the file was rewritten");
   Check(SoundState == (SecondLine(file) == "on" ? 1 : 0), "sound state");
   if (SoundState == 1) MusicStop();

@@ -51,7 +51,9 @@ EXPECTED = {  # label -> (code, key, modifiers)
 }
 
 
-class KeypadTest(unittest.TestCase):
+class FixturePage(unittest.TestCase):
+    """The keypad on the fixture page in a touch browser, the page loaded anew for each test."""
+
     @classmethod
     def setUpClass(cls):
         cls.fixture = Fixture()
@@ -69,6 +71,8 @@ class KeypadTest(unittest.TestCase):
     def sent(self, name="sent"):
         return [tuple(k) for k in self.driver.execute_script(f"return window.{name}.splice(0);")]
 
+
+class KeypadTest(FixturePage):
     def pad_button(self, label):
         for b in self.driver.find_elements(By.CSS_SELECTOR, "#pad-slot .keypad-key"):
             if b.text == label:
@@ -125,26 +129,12 @@ class KeypadTest(unittest.TestCase):
         self.assertEqual(self.sent(), [("ArrowUp", "ArrowUp", {}), ("Enter", "Enter", {})])
 
 
-class TextFieldTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.fixture = Fixture()
-        cls.driver = start_browser()
-        touch_input.enable_touch(cls.driver)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.driver.quit()
-        cls.fixture.close()
-
+class TextFieldTest(FixturePage):
     def setUp(self):
-        self.driver.get(self.fixture.url)
+        super().setUp()
         self.field = self.driver.find_element(By.ID, "keypad-text")
         abc = [b for b in self.driver.find_elements(By.CSS_SELECTOR, "#pad-slot .keypad-key") if b.text == "abc"][0]
         touch_input.tap(self.driver, abc)
-
-    def sent(self):
-        return [tuple(k) for k in self.driver.execute_script("return window.sent.splice(0);")]
 
     def test_the_keyboard_button_brings_up_a_focused_field_without_corrections(self):
         self.assertTrue(self.field.is_displayed())

@@ -70,8 +70,8 @@ package_build() {
 web_build() {
   cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
   cmake --build build-play -j "$jobs" --target dorvex dorvex_data make_face
-  prefix="$(tools/build_web_deps.sh)"
-  (. tools/web_env.sh
+  prefix="$(tools/dev/build_web_deps.sh)"
+  (. tools/dev/web_env.sh
    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node \
      -DDORVEX_WEB_PREFIX="$prefix" -DDORVEX_NATIVE_BUILD="$PWD/build-play" >/dev/null
    cmake --build build-web -j "$jobs")
@@ -117,21 +117,23 @@ case "$mode" in
     ;;
   test)
     install_missing $packages
+    # Each room of the tree includes only the rooms it may use.
+    one_test "includes: each room uses only what it may" /usr/bin/python3 tools/dev/check_includes.py
     build build
     ctest_suite build
     echo "== the tests again under the address and undefined-behaviour sanitizers"
     build build-sanitize -DDORVEX_SANITIZE=ON
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
-    # Each fuzz target counts as one test, bounded in inputs (tools/run_fuzz.sh).
+    # Each fuzz target counts as one test, bounded in inputs (tools/fuzz/run_fuzz.sh).
     for target in players pictures settings key_script; do
-      one_test "fuzz: $target" tools/run_fuzz.sh "$target"
+      one_test "fuzz: $target" tools/fuzz/run_fuzz.sh "$target"
     done
-    one_test "web: touch keypad" /usr/bin/python3 tests/web/test_keypad.py
+    one_test "web: touch keypad" /usr/bin/python3 tests/hosts/web/test_keypad.py
     echo "== the browser version in headless Chromium"
     if web_build; then
       # One at a time: the sound test keeps real time and wants the machine to itself.
       for t in replays typed_keys persistence touch_game offline sound; do
-        one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/web/test_$t.py
+        one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/test_$t.py
       done
     else
       echo "FAILED: the browser version was not built"; tally 0 1
@@ -139,7 +141,7 @@ case "$mode" in
     echo "== the Debian package"
     if deb=$(package_build); then
       for check in lintian metainfo files run manual; do
-        one_test "package: $check" tools/check_package.sh "$check" "$deb"
+        one_test "package: $check" tools/dev/check_package.sh "$check" "$deb"
       done
     else
       echo "FAILED: the Debian package was not built"; tally 0 1

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/headless/key_feeder.h"
-#include "platform/headless/key_script.h"
-#include "platform/headless/screen_shot.h"
-#include "platform/host.h"
-#include "platform/keyboard.h"
+#include "replay/key_feeder.h"
+#include "replay/key_script.h"
+#include "hosts/common/screen_shot.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 
 struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("key script ended") {}
@@ -42,5 +42,5 @@ class ScriptHost : public Host {
   static uint64_t EmulatedNow();
 };
 
-#include "platform/clock.h"
+#include "pc/clock.h"
 inline uint64_t ScriptHost::EmulatedNow() { return EmulatedMicros(); }

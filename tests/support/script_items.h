@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/headless/key_script.h"
+#include "replay/key_script.h"
 
 struct WantItem { ScriptItem::Kind kind; uint8_t ch, scan; uint64_t value; };
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/image_block.h"
-#include "tools/palettes.h"
+#include "pc/image_block.h"
+#include "tools/data/palettes.h"
 
 namespace fs = std::filesystem;
 

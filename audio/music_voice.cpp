@@ -1,0 +1,83 @@
+#include "audio/music_voice.h"
+
+#include <algorithm>
+#include <cmath>
+
+MusicVoice::MusicVoice(int outputRate)
+    : rate_(outputRate), rampSamples_(RampSamples(outputRate)) {}
+
+MusicVoice::~MusicVoice() = default;
+
+void MusicVoice::Start(const char* path, int moduleRate) {
+  moduleRate = std::clamp(moduleRate, XMP_MIN_SRATE, XMP_MAX_SRATE);
+  stream_ = std::make_unique<ModuleStream>();
+  if (!stream_->Open(path, moduleRate)) {
+    stream_.reset();
+    return;
+  }
+  resampler_.emplace(moduleRate, rate_);
+  played_ = 0;
+  ramping_ = false;
+  for (Channel& c : channels_) c = Channel{1, 1, 0, 0};
+  SteadyWeights();
+}
+
+void MusicVoice::Stop() {
+  stream_.reset();
+  resampler_.reset();
+}
+
+void MusicVoice::SteadyWeights() {
+  if (resampler_)
+    resampler_->SetWeights({float(channels_[0].gain), float(channels_[1].gain), float(channels_[2].gain),
+                            float(channels_[3].gain)});
+}
+
+void MusicVoice::SetVolumes(const uint8_t volumes[4]) {
+  ramping_ = false;
+  for (size_t ch = 0; ch < 4; ++ch) {
+    Channel& c = channels_[ch];
+    c.target = volumes[ch] / 256.0;
+    if (played_ == 0 || !stream_ || c.target == c.gain) {  // at once: nothing heard yet, or no change
+      c.gain = c.target;
+      c.rampLeft = 0;
+    } else {
+      c.step = (c.target - c.gain) / rampSamples_;
+      c.rampLeft = rampSamples_;
+    }
+    ramping_ = ramping_ || c.rampLeft;
+  }
+  if (!ramping_) SteadyWeights();
+}
+
+bool MusicVoice::Quiet() const {
+  if (!stream_) return true;
+  for (const Channel& c : channels_)
+    if (c.gain != 0 || c.rampLeft) return false;
+  return true;
+}
+
+double MusicVoice::Next() {
+  if (!stream_) return 0;
+  ++played_;
+  auto pull = [this] { return stream_->Next(); };
+  if (Quiet()) {  // silent, but the song goes on at its pace
+    resampler_->Skip(pull);
+    return 0;
+  }
+  if (!ramping_) return resampler_->NextMixed(pull);  // steady volumes: one filter
+  const Frame f = resampler_->Next(pull);
+  double mix = 0;
+  ramping_ = false;
+  for (size_t ch = 0; ch < 4; ++ch) {
+    Channel& c = channels_[ch];
+    if (c.rampLeft && --c.rampLeft == 0)
+      c.gain = c.target;
+    else if (c.rampLeft)
+      c.gain += c.step;
+    ramping_ = ramping_ || c.rampLeft;
+    mix += c.gain * f[ch];
+  }
+  if (!ramping_) SteadyWeights();
+  return mix;
+}

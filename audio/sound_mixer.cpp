@@ -1,0 +1,29 @@
+#include "audio/sound_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+SoundMixer::SoundMixer(int sampleRate) : rate_(sampleRate), speaker_(sampleRate), music_(sampleRate) {}
+
+void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
+  if (end <= sample_) return;
+  const size_t count = size_t(end - sample_);
+  if (speaker_.Quiet() && !music_.Playing()) {  // nothing can sound before the next event
+    speaker_.SkipQuiet(count);
+    out.insert(out.end(), count, 0);
+    sample_ = end;
+    return;
+  }
+  for (; sample_ < end; ++sample_) {
+    const double v = speaker_.Next() + music_.Next();
+    out.push_back(int16_t(std::clamp(std::lround(v), -32768L, 32767L)));
+  }
+}
+
+void SoundMixer::Speaker(uint64_t micros, uint16_t hz) {
+  speaker_.Set(double(micros) * rate_ / 1e6, hz);
+}
+
+void SoundMixer::MusicStart(const char* path, int moduleRate) { music_.Start(path, moduleRate); }
+void SoundMixer::MusicVolumes(const uint8_t volumes[4]) { music_.SetVolumes(volumes); }
+void SoundMixer::MusicStop() { music_.Stop(); }

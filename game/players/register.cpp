@@ -1,0 +1,129 @@
+// The player register: the table of players in memory and the player file
+// it is read from and written back to, record for record.
+#include "game/players/register.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/core/state.h"
+#include "files/files.h"
+
+PlayerRecord PlayerTable[PlayerSlots + 1];
+uint8_t PlayerCount = 0;
+uint8_t CurrentPlayer = 0;
+std::string PlayerFileTail;
+
+namespace {
+constexpr unsigned RecordBytes = sizeof(PlayerRecord);
+constexpr size_t NameBytes = sizeof(PlayerRecord::Name);
+// The code locations the run-time error reports name.
+const char* const ReadWhere = "LoadPlayers";
+const char* const SaveWhere = "SavePlayers";
+// The file read at start-up is the file every save of the run writes.
+std::string registerPath;
+
+// The sort key: the name with a..z upper-cased, every other byte unchanged.
+std::string SortKey(const PlayerRecord& record) {
+  std::string key = PlayerName(record);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return key;
+}
+
+// Byte by byte as unsigned values; on a tie of the common part the shorter
+// key is the smaller (std::string compares exactly so).
+bool KeyAbove(const std::string& a, const std::string& b) { return a.compare(b) > 0; }
+
+void ExchangeSlots(int a, int b) {
+  const int scratch = PlayerCount + 1;
+  PlayerTable[scratch] = PlayerTable[a];
+  PlayerTable[a] = PlayerTable[b];
+  PlayerTable[b] = PlayerTable[scratch];
+  if (CurrentPlayer == a)
+    CurrentPlayer = uint8_t(b);
+  else if (CurrentPlayer == b)
+    CurrentPlayer = uint8_t(a);
+}
+}  // namespace
+
+std::string PlayerName(const PlayerRecord& record) {
+  return std::string(record.Name, std::min<size_t>(record.NameLength, NameBytes));
+}
+
+void ReadPlayerFile() {
+  PlayerCount = 0;
+  PlayerFileTail.clear();
+  // Resolved by the name it is written under; read as dorvex.dat, that is the same file.
+  registerPath = ResolveFileName("DORVEX.dat");
+  DosFile f;
+  if (TryOpenRead(f, registerPath, RecordBytes, ReadWhere) != 0) return;  // no register yet
+  while (!AtEnd(f)) {
+    if (PlayerCount == MaxPlayers) {
+      PlayerFileTail = ReadRest(f);
+      std::fprintf(stderr,
+                   "%s holds more than %d players: the first %d are loaded; the other %zu bytes "
+                   "are kept and written back after them unchanged\n",
+                   registerPath.c_str(), MaxPlayers, MaxPlayers, PlayerFileTail.size());
+      break;
+    }
+    ++PlayerCount;
+    ReadRecord(f, &PlayerTable[PlayerCount]);
+  }
+  Close(f);
+}
+
+void FindPlayer(const std::string& paddedName) {
+  CurrentPlayer = uint8_t(PlayerCount + 1);
+  for (int slot = 1; slot <= PlayerCount; ++slot) {
+    if (PlayerName(PlayerTable[slot]) == paddedName) {
+      CurrentPlayer = uint8_t(slot);
+      return;
+    }
+  }
+}
+
+bool PlayerFound() { return CurrentPlayer >= 1 && CurrentPlayer <= PlayerCount; }
+
+bool AddPlayer(const std::string& paddedName) {
+  if (PlayerCount >= MaxPlayers) return false;
+  ++PlayerCount;
+  PlayerRecord& r = PlayerTable[PlayerCount];
+  const size_t length = std::min(paddedName.size(), NameBytes);
+  r.NameLength = uint8_t(length);
+  std::memset(r.Name, ' ', NameBytes);
+  std::memcpy(r.Name, paddedName.data(), length);
+  r.GamesPlayed = 0;
+  r.Level = 4;
+  r.HiScore = 0;
+  CurrentPlayer = PlayerCount;
+  return true;
+}
+
+void RecordGameResult() {
+  PlayerRecord& r = PlayerTable[CurrentPlayer];
+  if (r.Level < BoardSize) {
+    r.Level = BoardSize;
+    r.HiScore = 0;  // a best score counts only on the highest floor reached
+  }
+  if (r.HiScore < GameScore) r.HiScore = GameScore;
+  r.GamesPlayed = int16_t(r.GamesPlayed + 1);
+}
+
+void SortPlayers() {
+  for (int a = 1; a <= PlayerCount - 1; ++a)
+    for (int b = a + 1; b <= PlayerCount; ++b)
+      if (KeyAbove(SortKey(PlayerTable[a]), SortKey(PlayerTable[b]))) ExchangeSlots(a, b);
+}
+
+// Written beside the old file and put in its place only once complete: a save
+// that fails (disk full, no right to write) leaves the previous register intact.
+// What the table could not hold follows the players as it was read.
+void SavePlayers() {
+  if (registerPath.empty()) registerPath = ResolveFileName("DORVEX.dat");
+  DosFile f;
+  CreateReplacing(f, registerPath, RecordBytes, SaveWhere);
+  for (int slot = 1; slot <= PlayerCount; ++slot) WriteRecord(f, &PlayerTable[slot]);
+  if (!PlayerFileTail.empty()) WriteBytes(f, PlayerFileTail);
+  Close(f);
+}

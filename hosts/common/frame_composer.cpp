@@ -1,0 +1,109 @@
+#include "hosts/common/frame_composer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/console.h"
+#include "pc/screen.h"
+#include "hosts/common/text_font.h"
+
+namespace {
+// The colours of the text screen: the standard ones a text mode set loads.
+DacColour TextModeColour(int c) {
+  const uint8_t low = (c & 8) ? 21 : 0, high = uint8_t(low + 42);
+  if (c == 6) return {42, 21, 0};
+  return {(c & 4) ? high : low, (c & 2) ? high : low, (c & 1) ? high : low};
+}
+
+uint8_t textScreen[ScreenWidth * ScreenHeight];
+uint64_t textScreenGeneration = ~uint64_t(0);
+
+const uint8_t* TextScreen() {
+  if (textScreenGeneration != ConsoleGeneration()) {
+    DrawTextScreen(textScreen);
+    textScreenGeneration = ConsoleGeneration();
+  }
+  return textScreen;
+}
+}  // namespace
+
+ShownScreen CurrentShownScreen() {
+  if (!GraphicsOpen()) return TextScreenShown();
+  ShownScreen s;
+  s.graphics = true;
+  s.pixels = ScreenPixels();
+  for (int c = 0; c < 16; ++c) s.colours[c] = ShownColour(c);
+  return s;
+}
+
+ShownScreen TextScreenShown() {
+  ShownScreen s;
+  s.graphics = false;
+  s.pixels = TextScreen();
+  for (int c = 0; c < 16; ++c) s.colours[c] = TextModeColour(c);
+  return s;
+}
+
+FrameComposer::FrameComposer(PixelFormat format) : format_(format), frame_(size_t(Width) * Height, 0) {}
+
+// True when a colour differs from what the frame shows.
+bool FrameComposer::UpdatePalette(const ShownScreen& shown) {
+  bool changed = false;
+  for (int c = 0; c < 16; ++c) {
+    const uint32_t v = format_.Pack(shown.colours[c]);
+    changed = changed || v != palette_[c];
+    palette_[c] = v;
+  }
+  return changed;
+}
+
+bool FrameComposer::Pending() const {
+  const bool graphics = GraphicsOpen();
+  return repaintAll_ || graphics != showingGraphics_ || TilesChanged() ||
+         (graphics ? DacGeneration() != dacGeneration_ : ConsoleGeneration() != consoleGeneration_);
+}
+
+const TileMap& FrameComposer::Update() {
+  const TileMap drawn = TakeChangedTiles();
+  dacGeneration_ = DacGeneration();
+  const ShownScreen shown = CurrentShownScreen();
+  bool all = repaintAll_ || shown.graphics != showingGraphics_;
+  all = UpdatePalette(shown) || all;  // a colour change shows everywhere at once
+  if (!shown.graphics && ConsoleGeneration() != consoleGeneration_) all = true;
+  consoleGeneration_ = ConsoleGeneration();
+  showingGraphics_ = shown.graphics;
+  repaintAll_ = false;
+
+  changed_.Clear();
+  if (all)
+    changed_.MarkAll();
+  else if (shown.graphics)
+    changed_ = drawn;
+  changed_.ForEachRun([&](int x, int y, int w, int h) { Convert(shown.pixels, x, y, w, h); });
+  return changed_;
+}
+
+void FrameComposer::Convert(const uint8_t* source, int x, int y, int w, int h) {
+  for (int row = y; row < y + h; ++row) {
+    const uint8_t* in = source + size_t(row) * Width + x;
+    uint32_t* out = &frame_[size_t(row) * Width + x];
+    for (int i = 0; i < w; ++i) out[i] = palette_[in[i] & 15];
+  }
+}
+
+void ScaleRect(const uint32_t* frame, int x, int y, int w, int h, int scale, uint32_t* window, int pitch,
+               int clipWidth, int clipHeight) {
+  const int left = x * scale, right = std::min((x + w) * scale, clipWidth);
+  if (left >= right) return;
+  for (int row = y; row < y + h; ++row) {
+    const int top = row * scale;
+    if (top >= clipHeight) break;
+    uint32_t* out = window + size_t(top) * pitch;
+    const uint32_t* in = frame + size_t(row) * FrameComposer::Width;
+    int ox = left;
+    for (int fx = x; ox < right; ++fx)
+      for (int i = 0; i < scale && ox < right; ++i) out[ox++] = in[fx];
+    for (int i = 1; i < scale && top + i < clipHeight; ++i)
+      std::memcpy(out + size_t(i) * pitch + left, out + left, size_t(right - left) * 4);
+  }
+}

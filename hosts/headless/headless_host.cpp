@@ -1,0 +1,92 @@
+#include "hosts/headless/headless_host.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "audio/renderer.h"
+#include "pc/clock.h"
+#include "replay/replay_settings.h"
+#include "hosts/common/screen_shot.h"
+#include "pc/program.h"
+#include "replay/recording.h"
+
+namespace {
+volatile std::sig_atomic_t quitSignal = 0;
+void OnSignal(int signal) {
+  quitSignal = signal;
+  WakeHostNow();
+}
+
+constexpr int WavRate = 44100;
+constexpr uint64_t WavChunkMicros = 1000000;  // the WAV is written a second of emulated time at a time
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() {
+  keys.takeShot = [](const std::string& file) {
+    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
+  };
+  keys.scriptEnded = [] {
+    std::fprintf(stderr, "key script ended\n");
+    NoteRunEnd(RunEnd::ScriptUsedUp);
+    Halt(99);
+  };
+}
+
+void HeadlessHost::KeyboardFoundEmpty() { keys.FoundEmpty(EmulatedMicros()); }
+void HeadlessHost::KeyboardFoundKey() { keys.KeyActivity(); }
+void HeadlessHost::KeyRead() { keys.KeyActivity(); }
+void HeadlessHost::WaitForKey() { keys.DeliverAtOnce(); }
+
+void HeadlessHost::ClockAdvanced(uint64_t nowMicros) {
+  if (renderer_ && nowMicros - writtenUntil_ >= WavChunkMicros) WriteSoundUntil(nowMicros);
+  if (quitSignal) {
+    const bool interrupt = quitSignal == SIGINT;
+    quitSignal = 0;
+    EndFromOutside(interrupt ? RunEnd::Interrupt : RunEnd::Terminate);
+  }
+  // Nothing to do before the next second of sound is due (or a signal comes).
+  WakeHostAt(renderer_ ? writtenUntil_ + WavChunkMicros : UINT64_MAX);
+}
+
+bool HeadlessHost::RecordSound(const std::string& path) {
+  wavPath_ = path;
+  if (!wav_.Open(path, WavRate)) return false;
+  renderer_ = std::make_unique<AudioRenderer>(WavRate);
+  return true;
+}
+
+void HeadlessHost::WriteSoundUntil(uint64_t micros) {
+  samples_.clear();
+  renderer_->RenderUntil(micros, samples_);
+  wav_.Write(samples_.data(), samples_.size());
+  writtenUntil_ = micros;
+}
+
+void HeadlessHost::Shutdown(int) {
+  if (!renderer_) return;
+  WriteSoundUntil(EmulatedMicros());
+  if (!wav_.Close()) std::fprintf(stderr, "cannot write %s\n", wavPath_.c_str());
+}
+
+bool ConfigureFromEnvironment(HeadlessHost& host) {
+  KeyScript script;
+  if (!ReadReplaySettings(script)) return false;
+  host.keys.Load(std::move(script));
+  SetSoundEventLogsBounded(true);
+  if (const char* wav = std::getenv("DORVEX_WAV"))
+    if (!host.RecordSound(wav)) std::fprintf(stderr, "cannot write %s\n", wav);
+  return true;
+}
+
+int RunHeadless() {
+  static HeadlessHost host;
+  if (!ConfigureFromEnvironment(host)) return 98;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  SetHost(&host);
+  RunProgram();
+  Halt(0);
+}

@@ -1,0 +1,24 @@
+#include "hosts/web/page_calls.h"
+
+#include <emscripten.h>
+
+// Each hands over to window.dorvexPage, set up by page.js before the program starts.
+// clang-format off
+EM_JS(void, PageWait, (double micros), {
+  Asyncify.handleSleep(function(wakeUp) { dorvexPage.wait(micros, wakeUp); });
+});
+EM_JS(void, PageYield, (), {
+  Asyncify.handleSleep(function(wakeUp) { dorvexPage.yieldNow(wakeUp); });
+});
+EM_JS(double, PageNowMicros, (), { return performance.now() * 1000; });
+EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count), {
+  dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+});
+EM_JS(void, PageQueueSamples, (const int16_t* samples, int count), {
+  dorvexPage.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+});
+EM_JS(int, PageQueuedSamples, (), { return dorvexPage.queuedSamples(); });
+EM_JS(void, PageFileSaved, (), { dorvexPage.fileSaved(); });
+EM_JS(void, PageShotTaken, (const char* file), { dorvexPage.shotTaken(UTF8ToString(file)); });
+EM_JS(void, PageEnded, (int exitCode), { dorvexPage.ended(exitCode); });
+// clang-format on

@@ -1,0 +1,163 @@
+// The web host. The emulated clock is kept in step with real time by the
+// pacer: at the end of every slice the host hands the sound to the page,
+// shows what changed (at most once a display frame) and, while the emulation
+// is ahead of real time, yields to the browser until it has caught up or a
+// key comes. A hidden page does not come back from its wait until it is
+// shown again, and the lag given up then means no burst of catch-up.
+#include "hosts/web/web_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "audio/renderer.h"
+#include "pc/clock.h"
+#include "files/files.h"
+#include "replay/key_feeder.h"
+#include "replay/replay_settings.h"
+#include "hosts/common/screen_shot.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/program.h"
+#include "hosts/common/real_time_pacer.h"
+#include "replay/recording.h"
+#include "hosts/web/page_calls.h"
+#include "hosts/web/web_audio.h"
+#include "hosts/web/web_display.h"
+#include "hosts/web/web_keys.h"
+
+namespace {
+constexpr uint64_t FrameMicros = RealTimePacer::FrameMicros;
+// Without pacing the page still gets the browser's attention this often.
+constexpr double FastYieldMicros = 16000;
+
+class WebHost : public Host {
+ public:
+  WebDisplay display;
+  WebAudio audio;
+  KeyFeeder script;
+  bool fast = false;  // DORVEX_WEB_FAST=1: no pacing, no sound; the script's end ends the run
+
+  void Start() {
+    start_ = PageNowMicros();
+    pacer_.Start(HostMicros());
+    display.Present();
+  }
+
+  void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
+  void KeyboardFoundKey() override { script.KeyActivity(); }
+  void KeyRead() override { script.KeyActivity(); }
+
+  // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
+  void WaitForKey() override {
+    if (fast || !script.UsedUp()) script.DeliverAtOnce();
+    while (KeysWaiting() == 0) WaitFrameForKey();
+  }
+
+  void ClockAdvanced(uint64_t now) override {
+    if (fast) {
+      if (now >= nextFastCheck_) FastFrame(now);
+      return;
+    }
+    if (pacer_.SliceEnded(now)) EndSlice(now);
+  }
+
+  void FileSaved() override { PageFileSaved(); }
+
+  void Shutdown(int exitCode) override {
+    display.PresentTextScreen();  // as the program left it
+    PageEnded(exitCode);
+  }
+
+  void TakeShot(const std::string& file) {
+    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
+    display.Present();
+    PageShotTaken(file.c_str());
+  }
+
+ private:
+  uint64_t HostMicros() const { return uint64_t(std::max(0.0, PageNowMicros() - start_)); }
+
+  void EndSlice(uint64_t now) {
+    pacer_.EndSlice(now, HostMicros());
+    bool keyCame = TypePageKeys();
+    for (;;) {
+      const uint64_t host = HostMicros();
+      KeepUp(now, host);
+      const uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      if (wait == 0) break;
+      PageWait(double(wait));
+      keyCame = TypePageKeys() || keyCame;
+    }
+  }
+
+  // The sound handed over up to where real time is, and the canvas painted if it changed.
+  void KeepUp(uint64_t now, uint64_t host) {
+    const uint64_t real = pacer_.Real(host);
+    pacer_.FollowSoundQueue(real, [this] { return audio.QueueErrorMicros(); });
+    audio.Produce(std::min(now, real + FrameMicros));
+    if (display.Pending() && pacer_.MayPresent(now, host)) {
+      display.Present();
+      pacer_.Presented(host);
+    }
+  }
+
+  // Runs without pacing: the canvas and the page's events about once a display frame.
+  void FastFrame(uint64_t now) {
+    nextFastCheck_ = now + RealTimePacer::SliceMicros;
+    if (PageNowMicros() - lastYield_ < FastYieldMicros) return;
+    display.Present();
+    PageYield();
+    lastYield_ = PageNowMicros();
+    TypePageKeys();
+  }
+
+  // The keys pressed on the page; the first real key ends a replay there.
+  bool TypePageKeys() {
+    bool typed = false;
+    for (const BiosKey& k : TakePageKeys()) {
+      if (ReplayPending()) StopReplay();
+      typed = PushKeystroke(k.ch, k.scan) || typed;
+    }
+    return typed;
+  }
+
+  RealTimePacer pacer_;
+  double start_ = 0, lastYield_ = 0;
+  uint64_t nextFastCheck_ = 0;
+};
+
+WebHost host;
+
+bool Configure() {
+  const char* fast = std::getenv("DORVEX_WEB_FAST");
+  host.fast = fast && std::strcmp(fast, "1") == 0;
+  host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
+  host.script.scriptEnded = [] {
+    if (!host.fast) return;  // the person at the keyboard goes on
+    std::fprintf(stderr, "key script ended\n");
+    NoteRunEnd(RunEnd::ScriptUsedUp);
+    Halt(99);
+  };
+  KeyScript keys;
+  if (!ReadReplaySettings(keys)) return false;
+  host.script.Load(keys);
+  SetSoundEventLogsBounded(true);
+  if (!host.fast) host.audio.Open();
+  return true;
+}
+}  // namespace
+
+int RunWeb() {
+  SetInstalledDataDir("/data");  // the preloaded data files
+  if (!Configure()) {
+    PageEnded(98);
+    return 98;
+  }
+  SetHost(&host);
+  host.Start();
+  RunProgram();
+  Halt(0);
+}

@@ -1,0 +1,9 @@
+// dorvex in the browser: the page gives the command line and fills the
+// environment (DORVEX_SEED, DORVEX_KEYS, DORVEX_TRACE, DORVEX_WEB_FAST).
+#include "pc/params.h"
+#include "hosts/web/web_host.h"
+
+int main(int argc, char** argv) {
+  SetCommandLine(argc, argv);
+  return RunWeb();
+}

@@ -1,0 +1,17 @@
+#include "pc/changed_tiles.h"
+
+namespace {
+TileMap changed;
+}  // namespace
+
+TileMap TakeChangedTiles() {
+  TileMap taken = changed;
+  changed.Clear();
+  return taken;
+}
+
+bool TilesChanged() { return !changed.Empty(); }
+
+void MarkTileOfPixel(int x, int y) { changed.Mark(x / TileSize, y / TileSize); }
+
+void MarkTilesInRow(int tileRow, uint64_t columns) { changed.rows[tileRow] |= columns; }

@@ -1,0 +1,117 @@
+#include "replay/recording.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "pc/clock.h"
+#include "files/files.h"
+#include "pc/host.h"
+#include "pc/params.h"
+#include "pc/program.h"
+
+namespace {
+std::FILE* file = nullptr;
+bool lineOpen = false;
+uint64_t lineMicros = 0;
+KeyMoment lineMoment = KeyMoment::Clock;
+
+bool endNoted = false;
+RunEnd endCause = RunEnd::Exit;
+uint64_t endMicros = 0;
+KeyMoment endMoment = KeyMoment::Clock;
+
+// A starting file as the game will find it; false when there is none it could read.
+bool ReadStartingFile(const std::string& name, std::string& bytes) {
+  const std::string path = ResolveFileName(name);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buffer[65536];
+  bytes.clear();
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer, size_t(n));
+  }
+  close(fd);
+  return ok;
+}
+
+void WriteStartingFile(const char* name) {
+  std::string bytes;
+  if (!ReadStartingFile(name, bytes)) {
+    std::fprintf(file, "file:%s:none\n", name);
+    return;
+  }
+  if (bytes.empty()) std::fprintf(file, "file:%s:\n", name);
+  for (size_t at = 0; at < bytes.size(); at += 32) {
+    std::fprintf(file, "file:%s:", name);
+    for (size_t i = at; i < bytes.size() && i < at + 32; ++i)
+      std::fprintf(file, "%02x", static_cast<unsigned char>(bytes[i]));
+    std::fputc('\n', file);
+  }
+}
+
+void WriteStamp(uint64_t micros, KeyMoment moment) {
+  if (lineOpen) std::fputc('\n', file);
+  std::fputs(StampToken(micros, moment).c_str(), file);
+  lineOpen = true;
+  lineMicros = micros;
+  lineMoment = moment;
+}
+}  // namespace
+
+bool StartRecording(const std::string& path, uint32_t seed) {
+  file = std::fopen(path.c_str(), "w");
+  if (!file) return false;
+  TheKeyHooks.keyTaken = [](uint8_t ch, uint8_t scan) { RecordKey({ch, scan}); };
+  AtHalt(FinishRecording);
+  std::fprintf(file, "# A DORVEX recording; DORVEX_KEYS=<this file> replays it.\nrecord:%d\nseed:%u\n",
+               RecordingVersion, seed);
+  for (int i = 1; i <= ParamCount(); ++i)
+    std::fprintf(file, "%s%s", ArgToken(ParamStr(i)).c_str(), i == ParamCount() ? "\n" : " ");
+  WriteStartingFile("dorvex.dat");
+  WriteStartingFile("dorvex.cfg");
+  std::fflush(file);
+  return true;
+}
+
+bool Recording() { return file != nullptr; }
+
+void RecordKey(ScriptKey key) {
+  if (!file) return;
+  const uint64_t now = EmulatedMicros();
+  const KeyMoment moment = CurrentKeyMoment();
+  if (!lineOpen || now != lineMicros || moment != lineMoment) WriteStamp(now, moment);
+  std::fprintf(file, " %s", KeyToken(key).c_str());
+  std::fflush(file);
+}
+
+void NoteRunEnd(RunEnd why) {
+  if (endNoted) return;
+  endNoted = true;
+  endCause = why;
+  endMicros = EmulatedMicros();
+  endMoment = CurrentKeyMoment();
+}
+
+void EndFromOutside(RunEnd why) {
+  NoteRunEnd(why);
+  EndLikeQuitItem();
+}
+
+void FinishRecording(int exitCode) {
+  if (!file) return;
+  if (endNoted) WriteStamp(endMicros, endMoment);
+  else WriteStamp(EmulatedMicros(), CurrentKeyMoment());
+  std::fprintf(file, " %s\n", EndToken(endNoted ? endCause : RunEnd::Exit, exitCode).c_str());
+  std::fclose(file);
+  file = nullptr;
+}

@@ -1,0 +1,193 @@
+// Headless recordings and their replays: what the header carries and what a
+// replay takes from it, refuses, and where it plays.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include <sstream>
+
+#include "replay/key_script.h"
+#include "record_run.h"
+
+namespace {
+const std::string Off = "sound=\r\noff\r\n";
+const std::string TwoPlayers = std::string("\x10" "Ann             \x02\x00\x05\x00\x07\x00", 23) +
+                               std::string("\x10" "Bob             \x01\x00\x04\x00\x03\x00", 23);
+// Ann types her name, a game of a few moves, back to the menu, quit.
+const std::string Game = "Space Ann Enter x 1 6 3 2 Esc y x 5";
+std::string WithNameSpelled(const std::string& keys) {
+  std::string out;
+  std::istringstream in(keys);
+  std::string t;
+  while (in >> t) {
+    if (t == "Ann") out += "A\nn\nn\n";
+    else out += t + "\n";
+  }
+  return out;
+}
+
+struct Recorded { fs::path dir; Outputs run; };
+
+Recorded Record(const std::string& name, const std::map<std::string, std::string>& files,
+                const std::string& keys, const std::vector<std::string>& args = {}) {
+  const fs::path dir = MakeScratchDir(name, files);
+  WriteFile(dir / "keys.txt", WithNameSpelled(keys));
+  std::map<std::string, std::string> env = ::Recorded("keys.txt");
+  env["DORVEX_SEED"] = "77";
+  return {dir, RunDorvexWith(dir, HostKind::Headless, env, args)};
+}
+
+std::string ReplayDir(const std::string& err) {
+  const std::string lead = "replaying in ";
+  const size_t at = err.find(lead);
+  if (at == std::string::npos) return "";
+  return err.substr(at + lead.size(), err.find('\n', at) - at - lead.size());
+}
+
+TEST(Recording, TheHeaderCarriesTheSeedTheCommandLineAndTheStartingFiles) {
+  const Recorded r = Record("header", {{"dorvex.cfg", Off}, {"DORVEX.DAT", TwoPlayers}}, Game, {"v", "0"});
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const KeyScript s = ParseKeyScript(r.run.recording);
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  EXPECT_EQ(s.header.seed, 77u);
+  EXPECT_EQ(s.header.args, (std::vector<std::string>{"v", "0"}));
+  EXPECT_EQ(s.header.files.at("dorvex.dat"), TwoPlayers);
+  EXPECT_EQ(s.header.files.at("dorvex.cfg"), Off);
+  EXPECT_EQ(r.run.recording.substr(r.run.recording.size() - 9), "end:quit\n");
+
+  // A first run: neither file there.
+  const Recorded first = Record("header_first", {}, "Space 0 " + Game);
+  const KeyScript f = ParseKeyScript(first.run.recording);
+  EXPECT_FALSE(f.header.files.at("dorvex.dat"));
+  EXPECT_FALSE(f.header.files.at("dorvex.cfg"));
+  EXPECT_TRUE(f.header.args.empty());
+}
+
+TEST(Recording, AReplayRunsAsRecordedInAScratchDirectoryAndLeavesTheCurrentOneAlone) {
+  const Recorded r = Record("scratch", {{"dorvex.cfg", Off}, {"dorvex.dat", TwoPlayers}}, Game, {"v", "0"});
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const fs::path here = MakeScratchDir("scratch_replay", {{"dorvex.dat", "mine"}});
+  const Outputs p = Replay(here, r.run.recording);  // no command line: the recorded one
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_TRUE(p.trace == r.run.trace);
+  EXPECT_EQ(p.recording, r.run.recording);
+  EXPECT_EQ(ReadFile(here / "dorvex.dat"), "mine");
+  const std::string scratch = ReplayDir(p.err);
+  ASSERT_FALSE(scratch.empty()) << p.err;
+  EXPECT_NE(fs::path(scratch), here);
+  EXPECT_EQ(ReadFile(fs::path(scratch) / "dorvex.dat"), ReadFile(r.dir / "dorvex.dat"));
+  EXPECT_NE(ReadFile(r.dir / "dorvex.dat"), TwoPlayers) << "the game was stored";
+  fs::remove_all(scratch);
+}
+
+TEST(Recording, ANamedReplayDirectoryIsLaidOutFromTheRecording) {
+  const Recorded r = Record("named", {{"dorvex.cfg", Off}, {"dorvex.dat", TwoPlayers}}, Game);
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const fs::path here = MakeScratchDir("named_replay");
+  const fs::path game = here / "game";
+  fs::create_directories(game);
+  WriteFile(game / "DORVEX.Dat", "stale");  // another spelling of the register goes
+  const Outputs p = Replay(here, r.run.recording, {{"DORVEX_REPLAY_DIR", game.string()}});
+  EXPECT_EQ(p.exitCode, 0) << p.err;
+  EXPECT_TRUE(p.trace == r.run.trace);
+  EXPECT_TRUE(p.wav == r.run.wav);
+  EXPECT_FALSE(fs::exists(game / "DORVEX.Dat"));
+  EXPECT_EQ(ReadFile(game / "dorvex.dat"), ReadFile(r.dir / "dorvex.dat"));
+  EXPECT_EQ(ReadFile(game / "dorvex.cfg"), Off);
+  EXPECT_TRUE(fs::exists(here / "trace.txt")) << "outputs stay where they were named";
+}
+
+TEST(Recording, AReplayRefusesAnotherSeedOrCommandLine) {
+  const Recorded r = Record("refuse", {{"dorvex.cfg", Off}}, "Space " + Game, {"v", "0"});
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  struct Case { std::map<std::string, std::string> env; std::vector<std::string> args; int exit; const char* says; } cases[] = {
+      {{{"DORVEX_SEED", "78"}}, {}, 98, "DORVEX_SEED=78 differs from the recording's seed 77"},
+      {{}, {"v", "1"}, 98, "the command line \"v 1\" differs from the recording's \"v 0\""},
+      {{}, {"e"}, 98, "differs from the recording's"},
+      {{{"DORVEX_SEED", "77"}}, {"v", "0"}, 0, ""}};
+  for (const Case& c : cases) {
+    const fs::path dir = MakeScratchDir("refuse_replay");
+    std::map<std::string, std::string> env = c.env;
+    env["DORVEX_REPLAY_DIR"] = (dir / "game").string();
+    const Outputs p = Replay(dir, r.run.recording, env, c.args);
+    EXPECT_EQ(p.exitCode, c.exit) << c.says;
+    EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+    if (c.exit == 0) EXPECT_TRUE(p.trace == r.run.trace);
+    else EXPECT_FALSE(fs::exists(dir / "game")) << "refused before anything was laid out";
+  }
+}
+
+TEST(Recording, ARunEndedByItsKeyScriptReplaysToTheSameEnd) {
+  const Recorded r = Record("used_up", {{"dorvex.cfg", Off}}, "Space A n n Enter y x 1 6");
+  ASSERT_EQ(r.run.exitCode, 99);
+  ASSERT_NE(r.run.recording.find(" end:script\n"), std::string::npos) << r.run.recording;
+  const fs::path dir = MakeScratchDir("used_up_replay");
+  const Outputs p = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}});
+  EXPECT_EQ(p.exitCode, 99);
+  EXPECT_NE(p.err.find("key script ended"), std::string::npos);
+  EXPECT_TRUE(p.trace == r.run.trace);
+  EXPECT_EQ(p.recording, r.run.recording);
+}
+
+TEST(Recording, ARunTimeErrorIsTheRecordedEnd) {
+  // Ctrl-S in the name dialog closes the graphics: the next drawing ends the run.
+  const Recorded r = Record("error", {{"dorvex.cfg", Off}}, "Space Ctrl-S A");
+  ASSERT_EQ(r.run.exitCode, 1) << r.run.err;
+  EXPECT_NE(r.run.recording.find(" end:error:1\n"), std::string::npos) << r.run.recording;
+  const fs::path dir = MakeScratchDir("error_replay");
+  const Outputs p = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}});
+  EXPECT_EQ(p.exitCode, 1);
+  EXPECT_TRUE(p.trace == r.run.trace);
+}
+}  // namespace
+
+namespace {
+// The other way round: a headless recording replayed in the window, at its pace.
+TEST(Recording, AWindowReplaysAHeadlessRecordingAsRecorded) {
+  const Recorded r = Record("to_window", {{"dorvex.cfg", "sound=\r\non\r\n"}, {"dorvex.dat", TwoPlayers}}, Game);
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const fs::path dir = MakeScratchDir("to_window_replay");
+  const Outputs w = Replay(dir, r.run.recording, {{"DORVEX_REPLAY_DIR", (dir / "game").string()}}, {}, HostKind::Window);
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  EXPECT_TRUE(w.trace == r.run.trace) << "the traces differ";
+  EXPECT_TRUE(w.wav == r.run.wav) << "the WAVs differ";
+  EXPECT_EQ(w.recording, r.run.recording);
+  EXPECT_EQ(ReadFile(dir / "game" / "DORVEX.dat"), ReadFile(r.dir / "DORVEX.dat"));
+}
+}  // namespace
+
+namespace {
+// SIGINT in a headless run that sits in the menu for an emulated hour: the
+// recording ends there, and its replay ends at the same microsecond; a window
+// closed at that moment would end the replay the same way.
+TEST(Recording, AnInterruptedRunReplaysToTheSameEnd) {
+  const fs::path dir = MakeScratchDir("interrupt", {{"dorvex.cfg", Off}});
+  WriteFile(dir / "keys.txt", "Space A n n Enter y x wait:3600000 5\n");
+  std::map<std::string, std::string> env = ::Recorded("keys.txt");
+  env["DORVEX_SEED"] = "5";
+  for (const char* f : {"trace.txt", "out.wav", "rec.txt"}) fs::remove(dir / f);
+  const pid_t pid = StartDorvex(dir, HostKind::Headless, env);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (CountKeys(ReadFile(dir / "rec.txt")) < 7 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGINT);
+  const Outputs run = ReadOutputs(dir, WaitDorvex(pid));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_NE(run.recording.find(" end:SIGINT\n"), std::string::npos) << "ended before the signal came";
+  EXPECT_EQ(CountKeys(run.recording), 7) << "the 5 never came";
+
+  std::string closed = run.recording;
+  closed.replace(closed.find("end:SIGINT"), 10, "end:close");
+  for (const std::string& recording : {run.recording, closed}) {
+    const fs::path again = MakeScratchDir("interrupt_replay");
+    const Outputs p = Replay(again, recording, {{"DORVEX_REPLAY_DIR", (again / "game").string()}});
+    EXPECT_EQ(p.exitCode, 0) << p.err;
+    EXPECT_TRUE(p.trace == run.trace) << "the traces differ";
+    EXPECT_TRUE(p.wav == run.wav) << "the WAVs differ";
+    EXPECT_EQ(p.recording, recording);
+  }
+}
+}  // namespace

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The window's CPU and latency figures of the README, for one build or two
+# The window's CPU and latency figures of HACKING.md, for one build or two
 # side by side in the same run (the second is the yardstick):
 #   tools/dev/window_bench.sh build/dorvex [OTHER/dorvex]
 # Under Xvfb with a window manager (openbox), at DORVEX_SCALE=2, the sound

@@ -21,10 +21,10 @@
 #include "pc/trace_file.h"
 
 namespace {
-// The outputs a run writes; a replay moves into its own directory, so their
-// relative paths are taken from where the run was started.
-const char* const OutputSettings[] = {"DORVEX_TRACE", "DORVEX_WAV", "DORVEX_RECORD",
-                                      "DORVEX_SDL_SCREENSHOT"};
+// The settings that name paths; a run that moves into another directory takes
+// their relative paths from where it was started.
+const char* const PathSettings[] = {"DORVEX_KEYS", "DORVEX_REPLAY_DIR", "DORVEX_TRACE",
+                                    "DORVEX_WAV", "DORVEX_RECORD", "DORVEX_SDL_SCREENSHOT"};
 
 bool ParseSeed(const char* text, uint32_t& seed) {
   char* end = nullptr;
@@ -35,8 +35,11 @@ bool ParseSeed(const char* text, uint32_t& seed) {
   return true;
 }
 
+std::string startDir;  // where the run was started, once it has moved away
+
 std::string Absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
+  if (!startDir.empty()) return startDir + "/" + path;
   char cwd[PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return path;
   return std::string(cwd) + "/" + path;
@@ -111,12 +114,17 @@ bool EnterReplayDir(const RecordingHeader& h) {
 
 bool PrepareReplay(KeyScript& keys, std::optional<uint32_t> givenSeed) {
   if (!TakeRecordedSettings(keys.header, givenSeed)) return false;
-  for (const char* name : OutputSettings)
-    if (const char* path = std::getenv(name)) setenv(name, Absolute(path).c_str(), 1);
-  for (std::string& shot : keys.shotFiles) shot = Absolute(shot);
+  AnchorPathSettings();
   return EnterReplayDir(keys.header);
 }
 }  // namespace
+
+void AnchorPathSettings() {
+  for (const char* name : PathSettings)
+    if (const char* path = std::getenv(name)) setenv(name, Absolute(path).c_str(), 1);
+  char cwd[PATH_MAX];
+  if (startDir.empty() && getcwd(cwd, sizeof cwd)) startDir = cwd;
+}
 
 bool ReadReplaySettings(KeyScript& keys) {
   std::optional<uint32_t> seed;
@@ -140,6 +148,7 @@ bool ReadReplaySettings(KeyScript& keys) {
       std::fprintf(stderr, "%s: %s\n", path, keys.error.c_str());
       return false;
     }
+    for (std::string& shot : keys.shotFiles) shot = Absolute(shot);
     if (keys.header.version != 0 && !PrepareReplay(keys, seed)) return false;
   }
   if (const char* trace = std::getenv("DORVEX_TRACE")) {

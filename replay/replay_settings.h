@@ -12,3 +12,7 @@
 // where they were meant. False, with the reason on standard error, for a
 // setting that cannot be used (the caller ends with 98 before the game starts).
 bool ReadReplaySettings(KeyScript& keys);
+
+// Makes the relative paths the settings name absolute, from the current
+// directory, before the run moves to another one.
+void AnchorPathSettings();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Plays the same key scripts with two builds of dorvex, headless, and compares
 # everything a run leaves behind byte for byte: the trace, the WAV, the shots
-# (PNG and raw dumps), the player register and the exit status.
+# (PNG and raw dumps), the player register and the exit status. Each run plays
+# in its own directory (DORVEX_DIR=.), whatever the environment says.
 #   tools/dev/compare_runs.sh OLD/dorvex NEW/dorvex [SCRATCH]
 # Prints one line per script and ends non-zero if any run differs.
 set -u
@@ -24,7 +25,7 @@ run() { # dorvex dir name options cfg keys
   [ "$5" = none ] || printf 'sound=\r\n%s\r\n' "$5" > "$dir/dorvex.cfg"
   printf '%s\n' "$6" > "$dir/keys.txt"
   # shellcheck disable=SC2086
-  (cd "$dir" && DORVEX_HEADLESS=1 DORVEX_SEED=7 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt \
+  (cd "$dir" && DORVEX_DIR=. DORVEX_HEADLESS=1 DORVEX_SEED=7 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt \
      DORVEX_WAV=sound.wav DORVEX_RECORD=run.keys "$1" $4 >stdout.txt 2>stderr.txt; echo $? > status.txt)
 }
 
@@ -39,7 +40,7 @@ scripts | while IFS='|' read -r name options cfg keys; do
   fi
   # The recording replayed by the new build gives the same trace again.
   rdir="$scratch/replay/$name"; rm -rf "$rdir"; mkdir -p "$rdir"
-  (cd "$rdir" && DORVEX_HEADLESS=1 DORVEX_KEYS="$scratch/new/$name/run.keys" DORVEX_TRACE=trace.txt \
+  (cd "$rdir" && DORVEX_DIR=. DORVEX_HEADLESS=1 DORVEX_KEYS="$scratch/new/$name/run.keys" DORVEX_TRACE=trace.txt \
      DORVEX_WAV=sound.wav "$new" >/dev/null 2>&1)
   if cmp -s "$rdir/trace.txt" "$scratch/new/$name/trace.txt" && cmp -s "$rdir/sound.wav" "$scratch/new/$name/sound.wav"; then
     echo "same: $name replayed from its recording"

@@ -12,7 +12,7 @@ namespace {
 TEST(WindowHost, NoDisplayIsOneLineThatNamesTheHeadlessHost) {
   const std::string err = testing::TempDir() + "dorvex_no_display.err";
   const std::string cmd = "cd " + testing::TempDir() +
-                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DORVEX_HEADLESS " +
+                          " && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DORVEX_HEADLESS DORVEX_DIR=. " +
                           DORVEX_BINARY + " > /dev/null 2> " + err;
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -110,10 +110,7 @@ case "$mode" in
     cmake -S . -B build-play -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
     cmake --build build-play -j "$jobs" --target dorvex dorvex_data
-    home="${XDG_DATA_HOME:-$HOME/.local/share}/dorvex"
-    mkdir -p "$home"
-    cd "$home"
-    exec "$OLDPWD/build-play/dorvex" "$@"
+    exec build-play/dorvex "$@"  # it plays in $XDG_DATA_HOME/dorvex
     ;;
   test)
     install_missing $packages

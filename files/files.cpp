@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -35,11 +36,38 @@ void ReportClash(const std::vector<std::string>& names) {
                names.front().c_str());
 }
 
+std::string Cased(std::string text, int (*change)(int)) {
+  for (char& c : text) c = char(change(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// In a directory that may be entered but not listed, the spellings the game
+// itself reads and writes a name in are looked for one by one: as given, in
+// lower case, in upper case, and with the name and its extension cased apart
+// (DORVEX.dat).
+bool FindUnlisted(const std::string& dir, const std::string& name, std::string& found) {
+  const size_t dot = name.rfind('.');
+  std::vector<std::string> spellings = {name, Cased(name, ::tolower), Cased(name, ::toupper)};
+  if (dot != std::string::npos) {
+    spellings.push_back(Cased(name.substr(0, dot), ::toupper) + Cased(name.substr(dot), ::tolower));
+    spellings.push_back(Cased(name.substr(0, dot), ::tolower) + Cased(name.substr(dot), ::toupper));
+  }
+  const std::string prefix = dir == "." ? "" : dir + "/";
+  for (const std::string& spelling : spellings) {
+    struct stat st;
+    if (lstat((prefix + spelling).c_str(), &st) == 0) {
+      found = prefix + spelling;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The entry of dir whose name equals name without regard to case, if any; of
 // several, the first in byte order.
 bool FindInDir(const std::string& dir, const std::string& name, std::string& found) {
   DIR* d = opendir(dir.c_str());
-  if (!d) return false;
+  if (!d) return errno == EACCES && FindUnlisted(dir, name, found);
   std::vector<std::string> matches;
   while (dirent* e = readdir(d))
     if (strcasecmp(e->d_name, name.c_str()) == 0) matches.push_back(e->d_name);
@@ -66,20 +94,43 @@ std::string ExecutableDir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Opens a regular file for reading without ever blocking: a FIFO or device is
-// refused before anything waits on it. -1 with errno (NotRegularFile).
-int OpenRegularForReading(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+// Opens a regular file for reading without ever blocking or touching a
+// device: the entry is looked at (through the links the link rule allows)
+// before it is opened, so a FIFO, device or directory is refused unopened, and
+// what is opened must be the entry looked at. -1 with errno (NotRegularFile,
+// RefusedLink, ...), path then the entry refused; else path is the file read.
+int OpenLookedAt(std::string& path) {
+  bool exists = false;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
-    close(fd);
+  if (const int err = FollowLinks(path, exists, st)) {
     errno = err;
+    return -1;
+  }
+  if (!exists || !S_ISREG(st.st_mode)) {
+    errno = !exists ? ENOENT : S_ISDIR(st.st_mode) ? EISDIR : NotRegularFile;
+    return -1;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    close(fd);
+    errno = ChangedEntry;
     return -1;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// A file another run replaces by renaming (a save) is looked at once more.
+int OpenRegularForReading(std::string& path) {
+  constexpr int Looks = 20;
+  const std::string name = path;
+  for (int look = 1;; ++look) {
+    path = name;
+    const int fd = OpenLookedAt(path);
+    if (fd >= 0 || errno != ChangedEntry || look == Looks) return fd;
+  }
 }
 
 // Reads that come short: the system's reason, or where the file ends.
@@ -100,6 +151,9 @@ int OpenError(const std::string& path, int err) {
 
 std::string SystemReason(int err) {
   if (err == NotRegularFile) return "not a regular file";
+  if (err == RefusedLink)
+    return "a symbolic link of another user in a directory others can write; not followed";
+  if (err == ChangedEntry) return "changed while it was being opened";
   return std::strerror(err);
 }
 
@@ -163,7 +217,7 @@ void OpenRead(DosFile& f, const std::string& name, unsigned recordSize, const st
   if (int code = TryOpenRead(f, name, recordSize, where, home)) FileError(f, code, f.reason);
 }
 
-bool ReadWholeRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes) {
+bool ReadWholeRegularFile(std::string path, std::size_t maxBytes, std::string& bytes) {
   bytes.clear();
   const int fd = OpenRegularForReading(path);
   if (fd < 0) return false;
@@ -200,6 +254,10 @@ std::string ReadRest(DosFile& f) {
 }
 
 void WriteBytes(DosFile& f, const std::string& bytes) {
+  if (f.inPlace) {
+    f.pending += bytes;
+    return;
+  }
   if (std::fwrite(bytes.data(), 1, bytes.size(), f.fp) != bytes.size() || std::fflush(f.fp) != 0)
     FileError(f, 101, std::strerror(errno));
 }
@@ -213,6 +271,13 @@ bool AtEnd(DosFile& f) {
   if (c == EOF) return true;
   std::ungetc(c, f.fp);
   return false;
+}
+
+std::uint64_t BytesLeft(DosFile& f) {
+  struct stat st;
+  const off_t at = ftello(f.fp);
+  if (fstat(fileno(f.fp), &st) != 0 || at < 0) FileError(f, 100, std::strerror(errno));
+  return st.st_size > at ? std::uint64_t(st.st_size - at) : 0;
 }
 
 // Ctrl-Z ends a text file, as the DOS run-time library reads it.

@@ -8,11 +8,12 @@
 
 #include "game/core/state.h"
 #include "files/files.h"
+#include "pc/program.h"
 
 PlayerRecord PlayerTable[PlayerSlots + 1];
 uint8_t PlayerCount = 0;
 uint8_t CurrentPlayer = 0;
-std::string PlayerFileTail;
+std::uint64_t PlayerFileTailBytes = 0;
 
 namespace {
 constexpr unsigned RecordBytes = sizeof(PlayerRecord);
@@ -22,6 +23,8 @@ const char* const ReadWhere = "LoadPlayers";
 const char* const SaveWhere = "SavePlayers";
 // The file read at start-up is the file every save of the run writes.
 std::string registerPath;
+// Why a register that is there could not be read; no save of the run writes it.
+std::string unreadable;
 
 // The sort key: the name with a..z upper-cased, every other byte unchanged.
 std::string SortKey(const PlayerRecord& record) {
@@ -53,18 +56,23 @@ std::string PlayerName(const PlayerRecord& record) {
 
 void ReadPlayerFile() {
   PlayerCount = 0;
-  PlayerFileTail.clear();
+  PlayerFileTailBytes = 0;
+  unreadable.clear();
   // Resolved by the name it is written under; read as dorvex.dat, that is the same file.
   registerPath = ResolveFileName("DORVEX.dat");
   DosFile f;
-  if (TryOpenRead(f, registerPath, RecordBytes, ReadWhere) != 0) return;  // no register yet
+  if (const int code = TryOpenRead(f, registerPath, RecordBytes, ReadWhere)) {
+    if (code != 2) unreadable = f.path + ": " + f.reason;  // there, but not to be read
+    return;
+  }
   while (!AtEnd(f)) {
     if (PlayerCount == MaxPlayers) {
-      PlayerFileTail = ReadRest(f);
+      PlayerFileTailBytes = BytesLeft(f);
       std::fprintf(stderr,
-                   "%s holds more than %d players: the first %d are loaded; the other %zu bytes "
+                   "%s holds more than %d players: the first %d are loaded; the other %llu bytes "
                    "are kept and written back after them unchanged\n",
-                   registerPath.c_str(), MaxPlayers, MaxPlayers, PlayerFileTail.size());
+                   registerPath.c_str(), MaxPlayers, MaxPlayers,
+                   static_cast<unsigned long long>(PlayerFileTailBytes));
       break;
     }
     ++PlayerCount;
@@ -118,12 +126,16 @@ void SortPlayers() {
 
 // Written beside the old file and put in its place only once complete: a save
 // that fails (disk full, no right to write) leaves the previous register intact.
-// What the table could not hold follows the players as it was read.
+// What the table could not hold follows the players, copied from the old file.
+// A register that could not be read is never written over: its players would
+// be lost.
 void SavePlayers() {
   if (registerPath.empty()) registerPath = ResolveFileName("DORVEX.dat");
+  if (!unreadable.empty())
+    RunError(5, SaveWhere, unreadable + "; it could not be read at start-up, so it is not written over");
   DosFile f;
   CreateReplacing(f, registerPath, RecordBytes, SaveWhere);
   for (int slot = 1; slot <= PlayerCount; ++slot) WriteRecord(f, &PlayerTable[slot]);
-  if (!PlayerFileTail.empty()) WriteBytes(f, PlayerFileTail);
+  if (PlayerFileTailBytes > 0) KeepRestOfOldFile(f);
   Close(f);
 }

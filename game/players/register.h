@@ -20,12 +20,15 @@ constexpr int MaxPlayers = 255;  // PlayerCount is one byte
 extern PlayerRecord PlayerTable[PlayerSlots + 1];  // slots 1..PlayerCount, then scratch
 extern uint8_t PlayerCount;
 extern uint8_t CurrentPlayer;
-// The bytes of the player file past its 255th record, written back after the
-// players at every save so that nothing the table cannot hold is lost.
-extern std::string PlayerFileTail;
+// How many bytes the player file held past its 255th record when it was read.
+// Every save copies them from the file it replaces, after the players, so that
+// nothing the table cannot hold is lost.
+extern std::uint64_t PlayerFileTailBytes;
 
 void LoadPlayers();     // start-up: graphics, seed, break key, colours, then the file
-void ReadPlayerFile();  // the file part of LoadPlayers: no file = empty register
+// The file part of LoadPlayers. No file is an empty register; a file that is
+// there but cannot be read is one too, and then no save writes over it.
+void ReadPlayerFile();
 void FindPlayer(const std::string& paddedName);
 // FindPlayer's verdict. Not found leaves CurrentPlayer at PlayerCount + 1, which
 // in one byte wraps to 0 when the register is full.

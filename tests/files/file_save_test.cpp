@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files/files.h"
+#include "support/file_size_limit.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,53 @@ TEST_F(FileSave, AFileWithOtherHardLinksIsWrittenInPlace) {
   fs::create_hard_link("DORVEX.dat", "backup.dat");
   Save("DORVEX.dat", "new");
   EXPECT_EQ(Read("backup.dat"), "new") << "one file under both names, cut to its new length";
+  EXPECT_EQ(fs::hard_link_count("DORVEX.dat"), 2u);
+}
+
+// What a save keeps of the old file follows the new records, whichever way the
+// file is written.
+TEST_F(FileSave, TheRestOfTheOldFileIsKeptAfterTheNewBytes) {
+  const struct {
+    const char* how;
+    bool hardLinked;  // written in place
+    const char* old;
+    const char* written;
+    const char* after;
+  } cases[] = {
+      {"beside", false, "AAAABBBB", "xxxx", "xxxxBBBB"},
+      {"in place", true, "AAAABBBB", "xxxx", "xxxxBBBB"},
+      {"beside, old file shorter", false, "AA", "xxxx", "xxxx"},
+      {"in place, old file shorter", true, "AA", "xxxx", "xxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    fs::remove("other.dat");
+    Write("DORVEX.dat", c.old);
+    if (c.hardLinked) fs::create_hard_link("DORVEX.dat", "other.dat");
+    DosFile f;
+    CreateReplacing(f, "DORVEX.dat", 1, "test");
+    EXPECT_EQ(f.inPlace, c.hardLinked);
+    WriteBytes(f, c.written);
+    KeepRestOfOldFile(f);
+    Close(f);
+    EXPECT_EQ(Read("DORVEX.dat"), c.after);
+  }
+}
+
+TEST_F(FileSave, AnInPlaceSaveOnAFullDiskLeavesTheOldFileByteForByte) {
+  // The new contents are longer than the room the disk has left.
+  const std::string old(DiskRoom - 2, 'o');
+  Write("DORVEX.dat", old);
+  fs::create_hard_link("DORVEX.dat", "backup.dat");
+  EXPECT_EXIT(REPORTED({
+                LimitFileSize();
+                DosFile f;
+                CreateReplacing(f, "DORVEX.dat", 1, "SavePlayers");
+                WriteBytes(f, std::string(DiskRoom + 23, 'n'));
+                Close(f);
+              }),
+              ::testing::ExitedWithCode(101), "Runtime error 101 at SavePlayers\nDORVEX.dat: ");
+  EXPECT_EQ(Read("DORVEX.dat"), old);
   EXPECT_EQ(fs::hard_link_count("DORVEX.dat"), 2u);
 }
 

@@ -1,6 +1,8 @@
 // The player register as an ordinary player saves it: refused where DOS could
 // not write, written in place where DOS wrote in place, never through a link
 // someone else planted, and nothing it cannot hold is dropped.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +44,48 @@ TEST_F(FileRun, AWritableRegisterInADirectoryThePlayerCannotWriteIsWrittenInPlac
   fs::permissions(game_.PlayDir(), fs::perms(0755));
   EXPECT_EQ(Read("dorvex.dat"), PlayerRecord("Bob", 3, 7, 9) + PlayerRecord("Ann", 0, 4, 0));
   EXPECT_EQ(Stat("dorvex.dat").st_ino, inode);
+}
+
+TEST_F(FileRun, AnInPlaceSaveOnAFullDiskLeavesTheRegisterByteForByte) {
+  // 178 players are 4,094 bytes; with Ann the register would outgrow the 4 KiB
+  // the disk has left.
+  std::string players;
+  for (int i = 0; i < 178; ++i) players += PlayerRecord("P" + std::to_string(i), 1, 4, 0);
+  const struct {
+    const char* why;  // the save is in place because
+    bool hardLinked;
+  } cases[] = {{"the directory is not the player's to write", false},
+               {"the register has a second name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    SoundOff();
+    Write("dorvex.dat", players);
+    if (c.hardLinked) fs::create_hard_link(At("dorvex.dat"), At("backup.dat"));
+    if (!c.hardLinked) fs::permissions(game_.PlayDir(), fs::perms(0555));
+    EXPECT_EQ(game_.Run(NewAnn, {}, "ulimit -f 8; trap '' XFSZ;"), 101) << game_.Out();
+    fs::permissions(game_.PlayDir(), fs::perms(0755));
+    EXPECT_NE(game_.Out().find("Runtime error 101 at SavePlayers\ndorvex.dat: "), std::string::npos)
+        << game_.Out();
+    EXPECT_EQ(Read("dorvex.dat"), players);
+    EXPECT_EQ(game_.Run(NewAnn), 0) << "the next run reads it: " << game_.Out();
+    EXPECT_EQ(Read("dorvex.dat"), players + PlayerRecord("Ann", 0, 4, 0));
+    for (const auto& e : fs::directory_iterator(game_.PlayDir())) fs::remove(e.path());
+  }
+}
+
+TEST_F(FileRun, ARegisterThatIsThereButCannotBeReadIsNeverWrittenOver) {
+  if (!Unprivileged::AsRoot()) GTEST_SKIP() << "a mode 0200 file is readable to its owner as root";
+  SoundOff();
+  const std::string players = PlayerRecord("Bob", 3, 7, 9) + PlayerRecord("Cy", 1, 4, 2);
+  Write("dorvex.dat", players);
+  fs::permissions(At("dorvex.dat"), fs::perms(0200));  // the player may write it, not read it
+  EXPECT_EQ(game_.Run(NewAnn), 5);
+  EXPECT_NE(game_.Out().find("Runtime error 5 at SavePlayers\ndorvex.dat: Permission denied; it "
+                             "could not be read at start-up, so it is not written over"),
+            std::string::npos)
+      << game_.Out();
+  EXPECT_EQ(Unprivileged::Slurp(At("dorvex.dat")), players);
+  EXPECT_EQ(OtherEntries({"dorvex.dat", "dorvex.cfg"}), 0) << "no temporary file left";
 }
 
 TEST_F(FileRun, TheRegistersModeIsKept) {
@@ -98,6 +142,42 @@ TEST_F(FileRun, RecordsPastThe255thAreWrittenBackAfterTheSortedOnes) {
   EXPECT_EQ(saved.substr(0, 23), PlayerRecord("P100", 100, 4, 0));
   EXPECT_NE(saved.find(PlayerRecord("P299", 300, 4, 0)), std::string::npos);
   EXPECT_NE(game_.Err().find("kept"), std::string::npos) << game_.Err();
+}
+
+// A huge register (here 1 GiB, almost all of it a hole) is saved without
+// holding what lies past the 255th record: the tail goes from the old file to
+// the new one a piece at a time.
+TEST_F(FileRun, AHugeTailIsCopiedFromTheOldFileNotHeldInMemory) {
+  SoundOff();
+  std::string players;
+  for (int i = 1; i <= 255; ++i) players += PlayerRecord("P" + std::to_string(1000 + i), 1, 4, 0);
+  Write("dorvex.dat", players);
+  constexpr off_t Size = off_t(1) << 30;
+  const std::string end = "the very end";
+  {
+    const int fd = open(At("dorvex.dat").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "tail", 4, 255 * 23), 4);
+    ASSERT_EQ(pwrite(fd, end.data(), end.size(), Size - off_t(end.size())),
+              ssize_t(end.size()));
+    close(fd);
+  }
+  ASSERT_EQ(game_.Run("Space P 1 0 0 1 Enter x 1 Esc y x 5"), 0) << game_.Out();
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at the peak";
+  ASSERT_EQ(fs::file_size(At("dorvex.dat")), std::uintmax_t(Size));
+  const int fd = open(At("dorvex.dat").c_str(), O_RDONLY);
+  const auto piece = [fd](off_t at, size_t n) {
+    std::string bytes(n, '\0');
+    bytes.resize(size_t(std::max<ssize_t>(0, pread(fd, bytes.data(), n, at))));
+    return bytes;
+  };
+  EXPECT_EQ(piece(0, 23), PlayerRecord("P1001", 2, 4, 0));
+  EXPECT_EQ(piece(255 * 23, 4), "tail");
+  EXPECT_EQ(piece(Size - off_t(end.size()), end.size()), end);
+  close(fd);
+  EXPECT_LT(Stat("dorvex.dat").st_blocks * 512, 64 << 20) << "the hole stays a hole";
 }
 
 TEST_F(FileRun, TwoInstancesSavingInOneDirectoryNeverFailAndLeaveAValidRegister) {

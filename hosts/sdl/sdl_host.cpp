@@ -243,6 +243,7 @@ class SdlHost : public Host {
 };
 
 SdlHost host;
+const char DesktopId[] = "org.dorvex.Dorvex";  // package/org.dorvex.Dorvex.desktop.in
 
 // DORVEX_KEYS, DORVEX_SEED, DORVEX_TRACE and DORVEX_SDL_SCREENSHOT; false (with the reason
 // printed) for a setting that cannot be used.
@@ -286,6 +287,11 @@ int ScaleSetting() {
 
 int RunSdl() {
   if (!Configure()) return 98;
+  // The window's class (X11) and application id (Wayland) are the desktop
+  // entry's id, so a desktop ties the window to its launcher and icon. Set in
+  // the environment, they stay the player's to change.
+  setenv("SDL_VIDEO_X11_WMCLASS", DesktopId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", DesktopId, 0);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM are ours
   // The window surface goes straight to the window system (shared memory
   // images on X11), not through a GPU texture that is redrawn whole each frame.

@@ -1,5 +1,5 @@
-// The installed game: data files, desktop entry, icon, and the launcher that
-// runs the game in a data directory of its own.
+// The installed game: data files, desktop entry, icon, manual, and the game
+// playing from anywhere with the data files of its prefix.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -47,9 +47,9 @@ TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
   for (const char* name : {"dorvex.tek", "dorvex.log", "dorvex.mod"})
     EXPECT_EQ(fs::file_size(Prefix() / "share/dorvex" / name), fs::file_size(fs::path(DORVEX_DATA_DIR) / name))
         << name;
-  // The entry starts the launcher by its absolute path under the prefix installed to.
+  // The entry starts the game itself by its absolute path under the prefix installed to.
   std::string entry = ReadText(Prefix() / "share/applications/org.dorvex.Dorvex.desktop");
-  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/dorvex-desktop").string() + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/dorvex").string() + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=dorvex\n"), std::string::npos);
   EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -60,8 +60,8 @@ TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
     EXPECT_EQ(BigEndianWord(icon, 16), uint32_t(size)) << dir;  // width and height from the IHDR chunk
     EXPECT_EQ(BigEndianWord(icon, 20), uint32_t(size)) << dir;
   }
-  EXPECT_TRUE(fs::exists(Prefix() / "bin/dorvex"));
-  EXPECT_EQ(fs::status(Prefix() / "bin/dorvex-desktop").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_EQ(fs::status(Prefix() / "bin/dorvex").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_FALSE(fs::exists(Prefix() / "bin/dorvex-desktop")) << "no launcher: the game finds its own directory";
 }
 
 TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
@@ -69,35 +69,25 @@ TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
   ASSERT_GT(page.size(), 2u);
   EXPECT_EQ(uint8_t(page[0]), 0x1f);  // gzip
   EXPECT_EQ(uint8_t(page[1]), 0x8b);
-  EXPECT_EQ(fs::read_symlink(Prefix() / "share/man/man6/dorvex-desktop.6.gz"), "dorvex.6.gz");
   EXPECT_NE(ReadText(Prefix() / "share/metainfo/org.dorvex.Dorvex.metainfo.xml").find("<id>org.dorvex.Dorvex</id>"),
             std::string::npos);
   EXPECT_NE(ReadText(Prefix() / "share/doc/dorvex/copyright").find("License: Expat"), std::string::npos);
   EXPECT_TRUE(fs::exists(Prefix() / "share/doc/dorvex/changelog.gz"));
 }
 
-// The launcher makes the game's directory when it is missing and starts the
-// installed game in it: the trace named without a path lands there.
-TEST_F(Installed, TheLauncherRunsTheGameInItsOwnDataDirectory) {
-  struct Case {
-    const char* xdg;      // XDG_DATA_HOME, or null for unset
-    const char* gameDir;  // where the game should run, below the test's home
-  };
-  for (Case c : {Case{nullptr, "home/.local/share/dorvex"}, Case{"xdg", "xdg/dorvex"}}) {
-    const fs::path home = root_ / "run", script = root_ / "keys.txt";
-    fs::remove_all(home);
-    fs::create_directories(home / "home");
-    std::ofstream(script) << "Esc Esc Esc\n";
-    std::string env = "cd '" + root_.string() + "' && HOME='" + (home / "home").string() + "' ";
-    env += c.xdg ? "XDG_DATA_HOME='" + (home / c.xdg).string() + "' " : "env -u XDG_DATA_HOME ";
-    env += "DORVEX_HEADLESS=1 DORVEX_SEED=1 DORVEX_KEYS='" + script.string() + "' DORVEX_TRACE=trace.txt '" +
-           (Prefix() / "bin/dorvex-desktop").string() + "' > /dev/null 2>&1";
-    std::system(env.c_str());
-    const fs::path gameDir = home / c.gameDir;
-    EXPECT_TRUE(fs::is_directory(gameDir)) << gameDir;
-    EXPECT_NE(ReadText(gameDir / "trace.txt").find("InitGraph"), std::string::npos) << gameDir;
-    EXPECT_FALSE(fs::exists(root_ / "trace.txt")) << "the launcher left the directory it was started in";
-  }
+// Started in another directory, the installed game plays with the data files of
+// its prefix and keeps its own files in the directory DORVEX_DIR names.
+TEST_F(Installed, TheInstalledGamePlaysFromAnotherDirectory) {
+  const fs::path start = root_ / "start", games = root_ / "games";
+  fs::create_directories(start);
+  std::ofstream(start / "keys.txt") << "Space 0 A n n Enter y x 5\n";
+  const std::string command = "cd '" + start.string() + "' && env DORVEX_DIR='" + games.string() +
+                              "' DORVEX_HEADLESS=1 DORVEX_SEED=1 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt '" +
+                              (Prefix() / "bin/dorvex").string() + "' > /dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(ReadText(start / "trace.txt").find(" Exit 0"), std::string::npos);
+  EXPECT_EQ(ReadText(games / "dorvex.cfg"), "sound=\r\noff\r\n");
+  EXPECT_EQ(fs::file_size(games / "DORVEX.dat"), 23u);
 }
 
 }  // namespace

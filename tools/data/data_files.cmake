@@ -53,10 +53,9 @@ foreach(icon IN LISTS DORVEX_WEB_ICONS)
 endforeach()
 add_custom_target(dorvex_data ALL DEPENDS ${DORVEX_PICTURES} ${DORVEX_MUSIC} ${DORVEX_ICONS} ${DORVEX_WEB_ICON_FILES})
 
-# Installed: the data in the game's share directory, the icons in the theme,
-# and the launcher the desktop entry runs (the entry itself: package/).
+# Installed: the data in the game's share directory, the icons in the theme
+# (the desktop entry: package/).
 install(FILES ${DORVEX_PICTURES} ${DORVEX_MUSIC} DESTINATION ${CMAKE_INSTALL_DATADIR}/dorvex)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/package/dorvex-desktop DESTINATION ${DORVEX_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 # Not built by default: `cmake --build build --target previews` writes PNG sheets

@@ -115,6 +115,7 @@ class BareX : public ::testing::Test {
       setenv("DORVEX_KEYS", "keys.txt", 1);
       unsetenv("DORVEX_HEADLESS");
       unsetenv("SDL_VIDEODRIVER");
+      unsetenv("SDL_VIDEO_X11_WMCLASS");
       if (!freopen("/dev/null", "w", stdout)) _exit(127);
       execl(DORVEX_BINARY, "dorvex", "e", static_cast<char*>(nullptr));
       _exit(127);
@@ -227,6 +228,25 @@ TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
   EXPECT_EQ(back.y, windowed.y);
   EXPECT_EQ(back.w, 1280);
   EXPECT_EQ(back.h, 960);
+}
+
+// The desktop ties the window to its entry by the window's class: both the
+// instance and the class name are the entry's id, which its StartupWMClass names too.
+TEST_F(BareX, TheWindowsClassIsTheDesktopEntrysId) {
+  const std::string entry = "org.dorvex.Dorvex";
+  std::ifstream in(std::string(DORVEX_SOURCE_DIR) + "/package/" + entry + ".desktop.in");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\nStartupWMClass=" + entry + "\n"), std::string::npos) << text;
+
+  StartGame();
+  const Window w = FindWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(x_, w, &hint), 0);
+  EXPECT_STREQ(hint.res_name, entry.c_str());
+  EXPECT_STREQ(hint.res_class, entry.c_str());
+  XFree(hint.res_name);
+  XFree(hint.res_class);
 }
 }  // namespace
 #endif

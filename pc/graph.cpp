@@ -9,6 +9,7 @@
 #include "pc/changed_tiles.h"
 #include "pc/clock.h"
 #include "pc/costs.h"
+#include "pc/floor_layout.h"
 #include "pc/host.h"
 #include "pc/image_block.h"
 #include "pc/program.h"
@@ -109,6 +110,7 @@ void InitGraph() {
   drawColour = 15;
   fillColour = 15;
   LoadModeDac();
+  SetFloorLayout({});
   CurrentHost().DisplayModeChanged(true);
 }
 

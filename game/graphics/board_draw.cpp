@@ -4,11 +4,17 @@
 
 #include "game/core/floor_size.h"
 #include "game/core/state.h"
+#include "pc/floor_layout.h"
 #include "pc/graph.h"
 #include "pc/random.h"
 #include "game/text/draw_text.h"
 
 namespace {
+constexpr int NumberShadow = 11, NumberFace = 12;
+constexpr int FlashShadow = 0, FlashFace = 1;
+constexpr int FigureColour = 15, FigureShadow = 1;
+constexpr int FigureInnerRing = 2;  // the figure's second outline, on floors below 13
+
 // The colours of the five pixels of each sprinkle pass over a hole.
 constexpr int HoleSprinkle[5] = {12, 11, 0, 11, 0};
 
@@ -60,7 +66,7 @@ void DrawTile(int x, int y) {
     return;
   }
   DrawLayers(TileLeft(x), TileTop(y), layers);
-  DrawTileNumber(x, y, 11, 12);
+  DrawTileNumber(x, y, NumberShadow, NumberFace);
 }
 
 void DrawTileNumber(int x, int y, int shadowColour, int digitColour) {
@@ -81,12 +87,27 @@ void DrawTileNumber(int x, int y, int shadowColour, int digitColour) {
   DrawText(face, NumberText, tx, ty, digitColour, digitColour, 0);
 }
 
-void FlashTile(int x, int y) { DrawTileNumber(x, y, 0, 1); }
+void FlashTile(int x, int y) { DrawTileNumber(x, y, FlashShadow, FlashFace); }
 
 void DrawFigure() {
   const int x0 = TileLeft(PlayerX), y0 = TileTop(PlayerY), s = TileSize;
-  DrawTileNumber(PlayerX, PlayerY, 1, 15);
-  SetColor(15);
+  const int i = FigureInnerRing;
+  DrawTileNumber(PlayerX, PlayerY, FigureShadow, FigureColour);
+  SetColor(FigureColour);
   Rectangle(x0, y0, x0 + s - 1, y0 + s - 1);
-  if (FloorSize() < 13) Rectangle(x0 + 2, y0 + 2, x0 + s - 3, y0 + s - 3);
+  if (FloorSize() < 13) Rectangle(x0 + i, y0 + i, x0 + s - 1 - i, y0 + s - 1 - i);
+}
+
+FloorLayout FloorAsDrawn() {
+  FloorLayout f{FloorSize(), TileSize, BoardOffset, {}};
+  f.colours.firstLayer = 1;
+  f.colours.lastLayer = 9;  // layers 1..7 use colours L, L + 1 and L + 2
+  f.colours.numberShadow = NumberShadow;
+  f.colours.numberFace = NumberFace;
+  f.colours.flashShadow = FlashShadow;
+  f.colours.flashFace = FlashFace;
+  f.colours.figure = FigureColour;
+  f.colours.figureRingInsets[0] = 0;
+  f.colours.figureRingInsets[1] = FloorSize() < 13 ? FigureInnerRing : -1;
+  return f;
 }

@@ -4,6 +4,8 @@
 
 #include "game/core/floor_size.h"
 #include "game/core/state.h"
+#include "game/graphics/board_draw.h"
+#include "pc/floor_layout.h"
 #include "pc/graph.h"
 #include "game/text/draw_text.h"
 
@@ -24,6 +26,7 @@ void DrawPanel(int x1, int y1, int x2, int y2) {
 }
 
 void DrawScreenFrame() {
+  SetFloorLayout({});  // every screen starts here: no floor on it yet
   SetColor(10);
   Rectangle(0, 0, 639, 479);
   SetColor(13);
@@ -42,6 +45,7 @@ void DrawPlayScreen() {
   TileSize = int16_t(450 / BoardSize);
   BoardOffset = int16_t((480 - BoardSize * TileSize) / 2);
   const int o = BoardOffset, e = BoardOffset + BoardSize * TileSize;
+  SetFloorLayout(FloorAsDrawn());
   for (int k = 1; k <= 9; ++k) {
     SetColor(BoardRings[k - 1]);
     Rectangle(o - k, o - k, e + k - 1, e + k - 1);

@@ -5,9 +5,18 @@
 
 #include "pc/console.h"
 #include "pc/screen.h"
+#include "hosts/common/clear_view.h"
 #include "hosts/common/text_font.h"
 
 namespace {
+// f(column, row, x0, y0, tile size) for every tile of the floor.
+template <class F>
+void ForEachFloorTile(const FloorLayout& floor, F f) {
+  const int s = floor.tileSize, o = floor.offset;
+  for (int ty = 0; ty < floor.size; ++ty)
+    for (int tx = 0; tx < floor.size; ++tx) f(tx, ty, o + tx * s, o + ty * s, s);
+}
+
 // The colours of the text screen: the standard ones a text mode set loads.
 DacColour TextModeColour(int c) {
   const uint8_t low = (c & 8) ? 21 : 0, high = uint8_t(low + 42);
@@ -59,7 +68,7 @@ bool FrameComposer::UpdatePalette(const ShownScreen& shown) {
 
 bool FrameComposer::Pending() const {
   const bool graphics = GraphicsOpen();
-  return repaintAll_ || graphics != showingGraphics_ || TilesChanged() ||
+  return repaintAll_ || graphics != showingGraphics_ || TilesChanged() || ClearViewOn() != clearView_ ||
          (graphics ? DacGeneration() != dacGeneration_ : ConsoleGeneration() != consoleGeneration_);
 }
 
@@ -70,6 +79,10 @@ const TileMap& FrameComposer::Update() {
   bool all = repaintAll_ || shown.graphics != showingGraphics_;
   all = UpdatePalette(shown) || all;  // a colour change shows everywhere at once
   if (!shown.graphics && ConsoleGeneration() != consoleGeneration_) all = true;
+  const FloorLayout floor = ClearViewOn() && shown.graphics ? CurrentFloorLayout() : FloorLayout{};
+  if (ClearViewOn() != clearView_ || !(floor == floor_)) all = true;
+  clearView_ = ClearViewOn();
+  floor_ = floor;
   consoleGeneration_ = ConsoleGeneration();
   showingGraphics_ = shown.graphics;
   repaintAll_ = false;
@@ -80,9 +93,40 @@ const TileMap& FrameComposer::Update() {
   else if (shown.graphics)
     changed_ = drawn;
   changed_.ForEachRun([&](int x, int y, int w, int h) { Convert(shown.pixels, x, y, w, h); });
+  if (floor_.Shown()) ShowFloorClearly(shown);
   return changed_;
 }
 
+// Every floor tile that a changed tile of the frame touches is composed again
+// whole and shown the clear way; the frame's tiles it covers count as changed.
+void FrameComposer::ShowFloorClearly(const ShownScreen& shown) {
+  const TileMap touched = changed_;
+  ForEachFloorTile(floor_, [&](int tx, int ty, int x0, int y0, int s) {
+    const int c1 = x0 / TileSize, c2 = (x0 + s - 1) / TileSize;
+    const int r1 = y0 / TileSize, r2 = (y0 + s - 1) / TileSize;
+    bool any = false;
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) any = any || touched.Has(c, r);
+    if (!any) return;
+    Convert(shown.pixels, x0, y0, s, s);
+    ShowTileClearly(floor_, tx, ty, shown.pixels, shown.colours, format_, frame_.data());
+    for (int r = r1; r <= r2; ++r)
+      for (int c = c1; c <= c2; ++c) changed_.Mark(c, r);
+  });
+}
+
+std::vector<uint32_t> ComposeScreen(const PixelFormat& format) {
+  const ShownScreen shown = CurrentShownScreen();
+  std::vector<uint32_t> frame(size_t(ScreenWidth) * ScreenHeight);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = format.Pack(shown.colours[shown.pixels[i] & 15]);
+  if (ClearViewOn() && shown.graphics) {
+    const FloorLayout floor = CurrentFloorLayout();
+    ForEachFloorTile(floor, [&](int tx, int ty, int, int, int) {
+      ShowTileClearly(floor, tx, ty, shown.pixels, shown.colours, format, frame.data());
+    });
+  }
+  return frame;
+}
 void FrameComposer::Convert(const uint8_t* source, int x, int y, int w, int h) {
   for (int row = y; row < y + h; ++row) {
     const uint8_t* in = source + size_t(row) * Width + x;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/changed_tiles.h"
+#include "pc/floor_layout.h"
 #include "pc/graph.h"
 #include "pc/vga.h"
 
@@ -36,6 +37,7 @@ struct PixelFormat {
 
 // A 640 x 480 frame of 32-bit pixels kept up to date with the screen, tile by
 // tile. It reads and clears the map of changed tiles, so a program has one.
+// With the clear view on (clear_view.h) the floor is shown that way.
 class FrameComposer {
  public:
   static constexpr int Width = ScreenWidth, Height = ScreenHeight;
@@ -48,7 +50,8 @@ class FrameComposer {
   // The next Update reports every tile (a window uncovered or resized).
   void RepaintAll() { repaintAll_ = true; }
   // Cheap: whether an Update may find something to show (a tile drawn, a
-  // colour written, the text screen changed, the screens switched).
+  // colour written, the text screen changed, the screens switched, the clear
+  // view switched).
   bool Pending() const;
 
   const uint32_t* Pixels() const { return frame_.data(); }
@@ -57,6 +60,7 @@ class FrameComposer {
  private:
   bool UpdatePalette(const ShownScreen& shown);
   void Convert(const uint8_t* source, int x, int y, int w, int h);
+  void ShowFloorClearly(const ShownScreen& shown);
 
   PixelFormat format_;
   std::vector<uint32_t> frame_;
@@ -66,7 +70,13 @@ class FrameComposer {
   bool showingGraphics_ = false;
   uint64_t consoleGeneration_ = ~uint64_t(0);
   uint64_t dacGeneration_ = 0;
+  bool clearView_ = false;  // as the frame shows it
+  FloorLayout floor_;
 };
+
+// The whole screen as it shows now, composed as a FrameComposer would (the
+// clear view included when it is on), without touching the changed tiles.
+std::vector<uint32_t> ComposeScreen(const PixelFormat& format = {});
 
 // Copies the rectangle (x, y, w, h) of a composed frame into a window's
 // pixels, each one a square of scale x scale. `window` is the window pixel

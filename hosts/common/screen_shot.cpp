@@ -12,17 +12,18 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
-// While the graphics are closed the shot shows the text screen.
+// While the graphics are closed the shot shows the text screen. A raw dump
+// holds the screen's colour numbers and the DAC, as the program left them.
 bool WriteScreenShot(const std::string& file) {
   const ShownScreen shown = CurrentShownScreen();
   const int n = ScreenWidth * ScreenHeight;
-  if (EndsWith(file, ".png")) {
+  if (EndsWith(file, ".png")) {  // what the player sees: the clear view when it is on
+    const std::vector<uint32_t> frame = ComposeScreen();  // bytes R, G, B, A
     std::vector<uint8_t> rgb(size_t(n) * 3);
     for (int i = 0; i < n; ++i) {
-      const DacColour c = shown.colours[shown.pixels[i] & 15];
-      rgb[3 * i] = DacTo8Bit(c.r);
-      rgb[3 * i + 1] = DacTo8Bit(c.g);
-      rgb[3 * i + 2] = DacTo8Bit(c.b);
+      rgb[3 * i] = uint8_t(frame[i]);
+      rgb[3 * i + 1] = uint8_t(frame[i] >> 8);
+      rgb[3 * i + 2] = uint8_t(frame[i] >> 16);
     }
     return WritePng(file, ScreenWidth, ScreenHeight, rgb.data());
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "replay/replay_settings.h"
@@ -73,7 +74,7 @@ void HeadlessHost::Shutdown(int) {
 
 bool ConfigureFromEnvironment(HeadlessHost& host) {
   KeyScript script;
-  if (!ReadReplaySettings(script)) return false;
+  if (!ReadReplaySettings(script) || !ReadViewSetting()) return false;
   host.keys.Load(std::move(script));
   SetSoundEventLogsBounded(true);
   if (const char* wav = std::getenv("DORVEX_WAV"))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "pc/costs.h"
@@ -249,7 +250,7 @@ const char DesktopId[] = "org.dorvex.Dorvex";  // package/org.dorvex.Dorvex.desk
 // printed) for a setting that cannot be used.
 bool Configure() {
   KeyScript keys;
-  if (!ReadReplaySettings(keys)) return false;
+  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return false;
   host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
   host.script.Load(std::move(keys));

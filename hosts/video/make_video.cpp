@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "files/files.h"
@@ -349,7 +350,7 @@ int main(int argc, char** argv) {
   };
   host.keys.scriptEnded = [] { host.ScriptUsedUp(); };
   KeyScript keys;
-  if (!ReadReplaySettings(keys)) return 98;
+  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return 98;
   if (keys.header.version == 0 && !EnterScratchCopy(keys)) {
     std::fprintf(stderr, "make_video: cannot make a scratch directory\n");
     return 98;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "files/files.h"
@@ -142,7 +143,7 @@ bool Configure() {
     Halt(99);
   };
   KeyScript keys;
-  if (!ReadReplaySettings(keys)) return false;
+  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return false;
   host.script.Load(keys);
   SetSoundEventLogsBounded(true);
   if (!host.fast) host.audio.Open();

@@ -1,5 +1,7 @@
 #include "hosts/common/clear_view.h"
 
+#include "hosts/common/frame_composer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

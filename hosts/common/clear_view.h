@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
-#include "hosts/common/frame_composer.h"
 #include "pc/floor_layout.h"
+#include "pc/vga.h"
+
+struct PixelFormat;
 
 // Whether the clear view is on, for every host and shot of this run. Off
 // unless DORVEX_VIEW=clear.

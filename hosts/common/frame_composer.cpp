@@ -6,6 +6,7 @@
 #include "pc/console.h"
 #include "pc/screen.h"
 #include "hosts/common/clear_view.h"
+#include "hosts/common/screen_shot.h"
 #include "hosts/common/text_font.h"
 
 namespace {
@@ -115,7 +116,8 @@ void FrameComposer::ShowFloorClearly(const ShownScreen& shown) {
   });
 }
 
-std::vector<uint32_t> ComposeScreen(const PixelFormat& format) {
+std::vector<uint32_t> ComposeScreen() {
+  const PixelFormat format;
   const ShownScreen shown = CurrentShownScreen();
   std::vector<uint32_t> frame(size_t(ScreenWidth) * ScreenHeight);
   for (size_t i = 0; i < frame.size(); ++i) frame[i] = format.Pack(shown.colours[shown.pixels[i] & 15]);

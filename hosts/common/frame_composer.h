@@ -74,10 +74,6 @@ class FrameComposer {
   FloorLayout floor_;
 };
 
-// The whole screen as it shows now, composed as a FrameComposer would (the
-// clear view included when it is on), without touching the changed tiles.
-std::vector<uint32_t> ComposeScreen(const PixelFormat& format = {});
-
 // Copies the rectangle (x, y, w, h) of a composed frame into a window's
 // pixels, each one a square of scale x scale. `window` is the window pixel
 // where the frame's top-left corner goes, `pitch` the window's row length in

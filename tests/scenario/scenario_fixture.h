@@ -49,11 +49,13 @@ class Scenario : public ::testing::Test {
     if (HasPlayerFile()) std::filesystem::remove(PlayerPath());
   }
 
+  std::string environment;  // more VARIABLE=value settings for Play, blank-separated
+
   // Runs dorvex with the key script and the game's own parameters; the exit code.
   int Play(const std::string& keys, const std::string& params = "", const std::string& seed = "1") {
     Write("keys.txt", keys);
     const std::string command = "cd '" + dir_.string() +
-                                "' && env DORVEX_HEADLESS=1 DORVEX_SEED=" + seed +
+                                "' && env " + environment + " DORVEX_HEADLESS=1 DORVEX_SEED=" + seed +
                                 " DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt '" DORVEX_BINARY "' " +
                                 params + " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());

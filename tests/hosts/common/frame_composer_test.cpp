@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "pc/console.h"
+#include "hosts/common/clear_view.h"
 #include "hosts/common/frame_composer.h"
+#include "hosts/common/screen_shot.h"
 #include "pc/graph.h"
 #include "pc/vga.h"
 
@@ -102,3 +104,64 @@ TEST(ScaleRect, CopiesEachPixelAsASquareAndClipsAtTheWindowsEdge) {
     }
 }
 }  // namespace
+
+// A floor of two 20-pixel tiles at (40, 40) as the game lays one out: fill
+// colour 3 with a "number" of face 12 and shadow 11, the figure's outline (15)
+// on the second.
+class ClearComposer : public Composer {
+ protected:
+  void SetUp() override {
+    Composer::SetUp();
+    FloorLayout f{2, 20, 40, {}};
+    f.colours = {1, 9, 11, 12, 0, 1, 15, {0, -1}};
+    SetFloorLayout(f);
+    for (int t = 0; t < 2; ++t) {
+      SetFillStyle(SolidFill, 3);
+      Bar(40 + 20 * t, 40, 59 + 20 * t, 59);
+      for (int i = 0; i < 4; ++i) {
+        PutPixel(49 + 20 * t + i, 51, 11);
+        PutPixel(48 + 20 * t + i, 50, 12);
+      }
+    }
+    SetColor(15);
+    Rectangle(60, 40, 79, 59);
+  }
+  void TearDown() override {
+    SetClearView(false);
+    SetFloorLayout({});
+  }
+  bool SameAsWhole() const {
+    const std::vector<uint32_t> whole = ComposeScreen();
+    return std::equal(whole.begin(), whole.end(), composer.Pixels());
+  }
+};
+
+TEST_F(ClearComposer, ShowsWhatAWholeComposingShowsAsTheFloorChanges) {
+  composer.Update();
+  ASSERT_TRUE(SameAsWhole());
+  const uint32_t plainFace = At(48, 50);
+  SetClearView(true);
+  EXPECT_TRUE(composer.Pending()) << "switching the view shows at once";
+  EXPECT_EQ(CountMarked(composer.Update()), TileColumns * TileRows);
+  EXPECT_TRUE(SameAsWhole()) << "switched on";
+  EXPECT_NE(At(48, 50), plainFace);
+  // One pixel of the second tile's face: the whole tile is shown again, and
+  // every frame tile it lies in is reported.
+  PutPixel(72, 50, 12);
+  const TileMap& tiles = composer.Update();
+  EXPECT_TRUE(tiles.Has(3, 2) && tiles.Has(4, 2) && tiles.Has(3, 3) && tiles.Has(4, 3));
+  EXPECT_TRUE(SameAsWhole()) << "after a pixel of a number";
+  // The figure leaves: its tile drawn again without the outline.
+  SetFillStyle(SolidFill, 3);
+  Bar(60, 40, 79, 59);
+  composer.Update();
+  EXPECT_TRUE(SameAsWhole()) << "after the figure left";
+  // A new screen without a floor shows as drawn.
+  SetFloorLayout({});
+  composer.Update();
+  EXPECT_TRUE(SameAsWhole()) << "with no floor";
+  EXPECT_EQ(At(48, 50), plainFace);
+  SetClearView(false);
+  composer.Update();
+  EXPECT_TRUE(SameAsWhole()) << "switched off";
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "audio/fade.h"
 #include "audio/sound_mixer.h"
 #include "pc/speaker.h"
 
@@ -56,6 +57,15 @@ void AudioRenderer::RenderUntil(uint64_t endMicros, std::vector<int16_t>& out) {
   SpeakerLog().Read(this, nextSpeaker_);
   MusicLog().Read(this, nextMusic_);
 }
+
+void AudioRenderer::RenderEnding(std::vector<int16_t>& out) {
+  const size_t from = out.size();
+  const size_t n = size_t(FadeSamples(mixer_->Rate()));
+  mixer_->RenderTo(mixer_->Position() + n, out);
+  FadeOut(out.data() + from, n);
+}
+
+void AudioRenderer::SetLevels(double music, double speaker) { mixer_->SetLevels(music, speaker); }
 
 uint64_t AudioRenderer::NextSoundMicros() const {
   uint64_t first = UINT64_MAX;

@@ -27,6 +27,12 @@ class AudioRenderer {
 
   // Appends the samples from the current position up to emulated time endMicros.
   void RenderUntil(uint64_t endMicros, std::vector<int16_t>& out);
+  // The end of the sound: 5 ms more of it, falling to an exact zero, so that
+  // a stream never stops on a step. Render nothing after it.
+  void RenderEnding(std::vector<int16_t>& out);
+  // The listener's loudness of the music and of the speaker, 0 to 1, moving
+  // over 5 ms from the current position (1 and 1: the game's own mix).
+  void SetLevels(double music, double speaker);
   uint64_t PositionMicros() const;
   uint64_t PositionSample() const;
   // True when, from PositionSample() on, the output stays exact zeros for as

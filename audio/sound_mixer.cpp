@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/fade.h"
+
 SoundMixer::SoundMixer(int sampleRate) : rate_(sampleRate), speaker_(sampleRate), music_(sampleRate) {}
 
 void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
@@ -10,18 +12,28 @@ void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
   const size_t count = size_t(end - sample_);
   if (speaker_.Quiet() && !music_.Playing()) {  // nothing can sound before the next event
     speaker_.SkipQuiet(count);
+    musicLevel_.Skip(count);
+    speakerLevel_.Skip(count);
     out.insert(out.end(), count, 0);
     sample_ = end;
     return;
   }
   for (; sample_ < end; ++sample_) {
-    const double v = speaker_.Next() + music_.Next();
+    const double v = levelled_ ? speaker_.Next() * speakerLevel_.Next() + music_.Next() * musicLevel_.Next()
+                               : speaker_.Next() + music_.Next();
     out.push_back(int16_t(std::clamp(std::lround(v), -32768L, 32767L)));
   }
 }
 
 void SoundMixer::Speaker(uint64_t micros, uint16_t hz) {
   speaker_.Set(double(micros) * rate_ / 1e6, hz);
+}
+
+void SoundMixer::SetLevels(double music, double speaker) {
+  const int ramp = FadeSamples(rate_);
+  musicLevel_.Set(std::clamp(music, 0.0, 1.0), ramp);
+  speakerLevel_.Set(std::clamp(speaker, 0.0, 1.0), ramp);
+  levelled_ = true;
 }
 
 void SoundMixer::MusicStart(const char* path, int moduleRate) { music_.Start(path, moduleRate); }

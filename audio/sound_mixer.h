@@ -31,8 +31,34 @@ class SoundMixer {
   // From Position() on, exact zeros until the next event.
   bool Quiet() const { return speaker_.Quiet() && music_.Quiet(); }
 
+  // The listener's own loudness of the music and of the speaker, 0 to 1
+  // (1, the start, leaves the mix as the game made it). A change moves over
+  // 5 ms from Position() on.
+  void SetLevels(double music, double speaker);
+
  private:
+  struct Level {
+    double gain = 1, target = 1, step = 0;
+    int left = 0;
+    double Next() {
+      if (left > 0 && --left == 0) gain = target;
+      else if (left > 0) gain += step;
+      return gain;
+    }
+    void Skip(uint64_t n) {
+      if (left > 0 && uint64_t(left) <= n) left = 0, gain = target;
+      else if (left > 0) left -= int(n), gain += step * double(n);
+    }
+    void Set(double to, int ramp) {
+      target = to;
+      step = (to - gain) / ramp;
+      left = ramp;
+    }
+  };
+
   int rate_;
+  Level musicLevel_, speakerLevel_;
+  bool levelled_ = false;  // some level is not 1: the sum is weighted
   uint64_t sample_ = 0;
   SpeakerVoice speaker_;
   MusicVoice music_;

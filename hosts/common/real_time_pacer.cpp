@@ -8,6 +8,8 @@ void RealTimePacer::Start(uint64_t hostMicros) {
   sliceEnd_ = SliceMicros;
   presentedFrame_ = ~uint64_t(0);
   nextCorrection_ = 0;
+  leaning_ = false;
+  leanCarry_ = 0;
 }
 
 uint64_t RealTimePacer::Real(uint64_t hostMicros) const {

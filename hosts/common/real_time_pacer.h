@@ -55,6 +55,23 @@ class RealTimePacer {
     Shift(queueErrorMicros() / 16);
   }
 
+  // Once a display frame of real time, the emulated clock is let run `share`
+  // faster than real time (negative: slower) since the last look: the part
+  // of a sound device's pace that resampling alone does not follow
+  // (RateControl::ClockLean).
+  void Lean(double share, uint64_t real) {
+    if (leaning_ && real < leanFrom_ + FrameMicros) return;
+    int64_t whole = 0;
+    if (leaning_) {
+      leanCarry_ += share * double(real - leanFrom_);
+      whole = int64_t(leanCarry_);
+      leanCarry_ -= double(whole);
+      Shift(-whole);
+    }
+    leaning_ = true;
+    leanFrom_ = uint64_t(int64_t(real) + whole);  // real time on the scale just moved
+  }
+
  private:
   static uint64_t NextFrame(uint64_t t) { return (t / FrameMicros + 1) * FrameMicros; }
 
@@ -63,4 +80,7 @@ class RealTimePacer {
   uint64_t sliceEnd_ = SliceMicros;
   uint64_t presentedFrame_ = ~uint64_t(0);  // the display frame of the last present
   uint64_t nextCorrection_ = 0;             // real time of the next look at a sound queue
+  bool leaning_ = false;
+  uint64_t leanFrom_ = 0;                   // real time of the last lean
+  double leanCarry_ = 0;                    // microseconds not yet shifted
 };

@@ -76,4 +76,20 @@ TEST(Pacer, FollowsASoundQueueBySixteenthsOncePerFrame) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(p.Real(Start + 10000), 10000u - 200u);
 }
+
+TEST(Pacer, LeansOnASoundClockByItsShareOncePerFrame) {
+  for (double share : {0.004, -0.01}) {
+    SCOPED_TRACE(share);
+    RealTimePacer p;
+    p.Start(Start);
+    uint64_t host = Start;
+    for (int frame = 0; frame < 700; ++frame, host += F / 2) p.Lean(share, p.Real(host));  // asked twice a frame
+    const double drift = double(int64_t(p.Real(host)) - int64_t(host - Start));
+    const double expected = share * double(host - Start - F / 2);
+    EXPECT_NEAR(drift, expected, std::abs(share) * F + 1) << "within a frame's share";
+    const uint64_t real = p.Real(host);
+    p.Lean(share, real);  // within the frame: nothing moves
+    EXPECT_EQ(p.Real(host), real);
+  }
+}
 }  // namespace

@@ -1,0 +1,37 @@
+#include "hosts/common/audio/rate_control.h"
+
+#include <algorithm>
+
+namespace {
+// A proportional-integral controller on the queue's error as a share of the
+// target. The fill is smoothed over a quarter second, longer than a device's
+// bursts (a callback takes 512 samples at once); the integral learns the
+// device's pace within a few seconds. Tried on a model of a device taking
+// 512 samples at a time, fed once a frame: at 1 % off nominal the queue never
+// falls below half its target.
+constexpr double SmoothingSeconds = 0.25;
+constexpr double Proportional = 0.05;  // of the pace, for an error of the whole target
+constexpr double Integral = 0.02;      // the same, per second
+constexpr double LongestStep = 0.2;    // seconds: a longer pause between readings counts as this
+}  // namespace
+
+RateControl::RateControl(RateSettings settings) : settings_(settings), fill_(settings.targetSamples) {}
+
+void RateControl::Restart(uint64_t micros) {
+  started_ = true;
+  lastMicros_ = micros;
+  fill_ = settings_.targetSamples;
+}
+
+void RateControl::Observe(double queuedSamples, uint64_t micros) {
+  if (!started_) Restart(micros);
+  const double dt = std::clamp(double(int64_t(micros - lastMicros_)) / 1e6, 0.0, LongestStep);
+  lastMicros_ = micros;
+  fill_ += dt / (SmoothingSeconds + dt) * (queuedSamples - fill_);
+  const double error = (fill_ - settings_.targetSamples) / settings_.targetSamples;
+  const double reach = settings_.maxSkew + settings_.maxLean;
+  integral_ = std::clamp(integral_ - Integral * error * dt, -reach, reach);
+  const double pace = integral_ - Proportional * error;
+  skew_ = std::clamp(pace, -settings_.maxSkew, settings_.maxSkew);
+  lean_ = std::clamp(pace - skew_, -settings_.maxLean, settings_.maxLean);
+}

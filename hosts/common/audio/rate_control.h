@@ -1,0 +1,53 @@
+// Keeps a sound device's queue near its target fill when the device's clock
+// is not ours (a USB headset, HDMI, Bluetooth, the browser's AudioContext):
+// the emulation keeps its own clock and the host resamples what the renderer
+// gives by Ratio() (output samples per rendered sample). The ratio moves
+// within +-MaxSkew, slowly enough not to be heard. A device further off than
+// that is met by ClockLean(): the share the pacer lets the emulated clock run
+// faster (positive) or slower than real time, up to +-MaxLean, so the queue
+// holds without a gap or a cut while the device is within MaxSkew + MaxLean
+// of nominal. Beyond that the queue itself runs dry or over, and the sound
+// queue fades there (SoundQueue).
+//
+// The controller reads no clock and no device: the host gives it the queue's
+// fill and the time of the reading, on any clock that moves with real time
+// (the window: the performance counter; the page: the AudioContext's
+// currentTime, with the fill the worklet reported).
+#pragma once
+#include <cstdint>
+
+struct RateSettings {
+  double maxSkew = 0.005;   // the ratio's bound: 1 +- maxSkew
+  double maxLean = 0.01;    // the clock's bound beyond it
+  double targetSamples = 1323;  // the queue's wanted fill (30 ms at 44,100 Hz)
+};
+
+class RateControl {
+ public:
+  explicit RateControl(RateSettings settings = {});
+  const RateSettings& Settings() const { return settings_; }
+
+  // The queue held `queuedSamples` (output samples not yet played) at time
+  // micros. Readings may come at any pace; a few a second suffice, one a
+  // display frame is usual.
+  void Observe(double queuedSamples, uint64_t micros);
+  // The device rested or was refilled to its target: the queue starts again
+  // at its target; what was learnt of the device's pace is kept.
+  void Restart(uint64_t micros);
+
+  double Ratio() const { return 1 + skew_; }
+  double ClockLean() const { return lean_; }
+  // The device's pace relative to nominal, as the controller has learnt it
+  // (0.01: it takes 1 % more samples a second than nominal).
+  double DevicePace() const { return integral_; }
+  // The smoothed fill the controller works from.
+  double SmoothedFill() const { return fill_; }
+
+ private:
+  RateSettings settings_;
+  bool started_ = false;
+  uint64_t lastMicros_ = 0;
+  double fill_ = 0;        // queue fill, smoothed over the device's bursts
+  double integral_ = 0;    // the device's pace learnt so far
+  double skew_ = 0, lean_ = 0;
+};

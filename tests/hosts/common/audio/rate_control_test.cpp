@@ -1,0 +1,99 @@
+// The rate control that keeps a device's queue near its target, against a
+// model of a device that takes 512 samples at a time at its own pace while
+// the host queues the resampled sound once a display frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "hosts/common/audio/rate_control.h"
+
+namespace {
+constexpr double Rate = 44100;
+constexpr double Block = 512;
+constexpr uint64_t FrameMicros = 14286;
+
+struct Outcome {
+  double lowest = 1e9, highest = 0;  // the queue after the first 5 s
+  int dryRuns = 0;
+  double worstSkew = 0, worstLean = 0;
+  double pace = 0;  // learnt at the end
+  double endSkew = 0, endLean = 0;
+};
+
+// The device takes Block samples every Block / (Rate * (1 + devicePace)) s;
+// the emulation renders (1 + lean) of real time a frame, resampled by the ratio.
+Outcome PlayDevice(double devicePace, double seconds, RateSettings settings = {}) {
+  RateControl control(settings);
+  Outcome o;
+  double queued = settings.targetSamples, carry = 0;
+  const double blockMicros = Block / (Rate * (1 + devicePace)) * 1e6;
+  double nextBlock = blockMicros;
+  for (uint64_t t = FrameMicros; t < uint64_t(seconds * 1e6); t += FrameMicros) {
+    for (; nextBlock <= double(t); nextBlock += blockMicros) {
+      if (queued < Block) ++o.dryRuns;
+      queued = std::max(0.0, queued - Block);
+    }
+    carry += Rate * FrameMicros / 1e6 * (1 + control.ClockLean()) * control.Ratio();
+    queued += std::floor(carry);
+    carry -= std::floor(carry);
+    control.Observe(queued, t);
+    o.worstSkew = std::max(o.worstSkew, std::abs(control.Ratio() - 1));
+    o.worstLean = std::max(o.worstLean, std::abs(control.ClockLean()));
+    if (t > 5000000) o.lowest = std::min(o.lowest, queued), o.highest = std::max(o.highest, queued);
+  }
+  o.pace = control.DevicePace();
+  o.endSkew = control.Ratio() - 1;
+  o.endLean = control.ClockLean();
+  return o;
+}
+
+TEST(RateControl, HoldsTheQueueForADeviceWithinOnePercent) {
+  const RateSettings s;
+  for (double pace : {-0.01, -0.004, 0.0, 0.002, 0.01}) {
+    SCOPED_TRACE(pace);
+    const Outcome o = PlayDevice(pace, 60);
+    EXPECT_EQ(o.dryRuns, 0);
+    EXPECT_GT(o.lowest, s.targetSamples / 2 - Block) << "the queue sags by less than half its target";
+    EXPECT_LT(o.highest, s.targetSamples * 1.6);
+    EXPECT_LE(o.worstSkew, s.maxSkew + 1e-12);
+    EXPECT_LE(o.worstLean, s.maxLean + 1e-12);
+    EXPECT_NEAR(o.pace, pace, 0.001) << "the device's pace is learnt";
+  }
+}
+
+TEST(RateControl, TheRatioTakesTheFirstHalfPercentAndTheClockOnlyTheRest) {
+  const Outcome small = PlayDevice(0.003, 60);
+  EXPECT_EQ(small.dryRuns, 0);
+  EXPECT_NEAR(small.endSkew, 0.003, 0.0005);
+  EXPECT_EQ(small.endLean, 0) << "once settled the clock is left alone";
+  const Outcome large = PlayDevice(0.009, 60);
+  EXPECT_NEAR(large.endSkew, 0.005, 1e-12);
+  EXPECT_NEAR(large.endLean, 0.004, 0.0005);
+  RateSettings s;
+  s.maxSkew = 0.002;  // a narrower bound, as a setting may ask
+  const Outcome narrow = PlayDevice(0.008, 60, s);
+  EXPECT_EQ(narrow.dryRuns, 0);
+  EXPECT_LE(narrow.worstSkew, 0.002 + 1e-12);
+  EXPECT_NEAR(narrow.pace, 0.008, 0.001);
+  EXPECT_NEAR(narrow.endLean, 0.006, 0.0005);
+}
+
+TEST(RateControl, ADeviceFarBeyondTheBoundsSaturatesBothAndRunsDry) {
+  const RateSettings s;
+  const Outcome fast = PlayDevice(0.03, 20);
+  EXPECT_GT(fast.dryRuns, 0) << "the queue cannot hold: the sound queue's fades take over";
+  EXPECT_NEAR(fast.worstSkew, s.maxSkew, 1e-12);
+  EXPECT_NEAR(fast.worstLean, s.maxLean, 1e-12);
+}
+
+TEST(RateControl, APauseBetweenReadingsDoesNotSwingTheRatio) {
+  RateControl c;
+  c.Observe(1323, 0);
+  c.Observe(1323, 10000000);  // ten seconds without a reading (the device rested)
+  EXPECT_DOUBLE_EQ(c.Ratio(), 1);
+  c.Observe(0, 10014286);  // one reading of an empty queue, as a device's burst can give
+  EXPECT_LT(c.Ratio() - 1, 0.003) << "one reading moves the ratio a little, not to its bound";
+  EXPECT_GT(c.Ratio(), 1);
+}
+}  // namespace

@@ -16,6 +16,7 @@ packages="$packages util-linux"  # setpriv: the file tests run as an ordinary pl
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
+packages="$packages retroarch-dev"  # the libretro API header, for the libretro core
 package_packages="$play_packages dpkg-dev"
 # The browser version: emcc, and dpkg-dev for Debian's sources of the libraries it builds with it.
 web_packages="$play_packages emscripten dpkg-dev"

@@ -82,7 +82,6 @@ std::vector<BiosKey> PadKeys::Update(uint16_t held, uint32_t millis) {
   const bool select = Has(held, PadSelect);
   for (int b = 0; b < PadButtonCount; ++b) {
     if (!Has(pressed, PadButton(b))) continue;
-    if (b == PadR3) pickerToggle_ = true;
     Append(out, ButtonKeystrokes(PadButton(b)));
   }
   if (select) {
@@ -125,10 +124,9 @@ void PadKeys::Direction(uint16_t d, uint32_t millis, std::vector<BiosKey>& out) 
   }
 }
 
-bool PadKeys::TakePickerToggle() {
-  const bool toggle = pickerToggle_;
-  pickerToggle_ = false;
-  return toggle;
-}
-
 void PadKeys::Reset() { *this = PadKeys{}; }
+
+void PadKeys::Hold(uint16_t held) {
+  Reset();
+  held_ = held;
+}

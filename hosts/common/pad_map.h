@@ -51,10 +51,10 @@ class PadKeys {
   // the keystrokes this gives, in order. Hosts call it on every change and
   // about once a frame besides, for the settling and the repeat.
   std::vector<BiosKey> Update(uint16_t held, uint32_t millis);
-  // Whether the right stick click asked for the picker since the last call.
-  bool TakePickerToggle();
-  // Forget what is held (a pad unplugged, the picker opened or closed).
+  // Forget what is held (a pad unplugged); Hold also takes what is held now
+  // as old, so that none of it types (the picker opened or closed).
   void Reset();
+  void Hold(uint16_t held);
 
  private:
   void Direction(uint16_t directions, uint32_t millis, std::vector<BiosKey>& out);
@@ -64,5 +64,4 @@ class PadKeys {
   uint16_t settleDirections_ = 0;    // every direction held while settling
   bool settling_ = false;
   uint32_t settleAt_ = 0, repeatAt_ = 0;
-  bool pickerToggle_ = false;
 };

@@ -98,12 +98,4 @@ TEST(PadMap, ButtonsTypeOncePerPressInButtonOrder) {
   EXPECT_EQ(Play(pad, {{ab, 0}, {ab, 1000}, {0, 1010}, {PadBit(PadX), 1020}}), (Keys{Enter, Esc, {'y', 0}}));
 }
 
-TEST(PadMap, TheRightStickClickAsksForThePickerOnce) {
-  PadKeys pad;
-  EXPECT_FALSE(pad.TakePickerToggle());
-  EXPECT_EQ(pad.Update(PadBit(PadR3), 0), Keys{});
-  pad.Update(PadBit(PadR3), 100);
-  EXPECT_TRUE(pad.TakePickerToggle());
-  EXPECT_FALSE(pad.TakePickerToggle());
-}
 }  // namespace

@@ -1,0 +1,87 @@
+// The libretro core in a frontend of our own: what it shows at a script's
+// shots and what it saves are what the headless host shows and saves for the
+// same keys; the quit item ends the content, not the process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core_play.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+void PrintTo(const ScriptRun& run, std::ostream* out) { *out << run.name; }
+
+namespace {
+// Scripts of the golden replays, without the idle animation: the core's keys
+// enter at frame boundaries, a little later than the headless host's, so only
+// what does not hang on the moment of a key can be the same (the idle
+// animation draws from the random generator at every poll).
+const ScriptRun Runs[] = {
+    {"music_game", "e", "on",
+     "Space B o b Enter y Enter 1 Right Right Down Down Left Up F1 shot:help.png Esc F2 Right Down "
+     "shot:play.png Esc y Enter 4 3 shot:menuhelp.png Esc 5"},
+    {"first_run", "v 0 e", "",
+     "Space 1 A n n a Enter y Enter shot:menu.png 1 wait:500 Right Down Right shot:floor.png Down Left F3 F3 "
+     "shot:scheme.png Esc y Enter Ctrl-L shot:list.png Esc 5"},
+    {"fixed_floor", "h v 1 e", "off",
+     "Space C a t Enter y Enter 1 Down Down Down Right Right Right Home End PgUp PgDn 5 6 4 8 2 F3 "
+     "shot:floor.png Esc n Right Esc y Enter 2 D o g Enter y Enter 5"},
+};
+
+class LibretroCore : public ::testing::TestWithParam<ScriptRun> {
+ protected:
+  void SetUp() override { setenv("DORVEX_SEED", "7", 1); }
+
+  // A frontend with its save directory ready, holding the run's sound setting.
+  void Prepare(RetroFrontend& f, const ScriptRun& run) {
+    ASSERT_TRUE(f.Opened()) << f.Error();
+    f.saveDir = (scratch / "save").string();
+    fs::create_directories(scratch / "save" / "dorvex");
+    if (!run.soundSetting.empty())
+      std::ofstream(scratch / "save" / "dorvex" / "dorvex.cfg") << "sound=\r\n" << run.soundSetting << "\r\n";
+    f.options = OptionsFor(run.gameArgs);
+  }
+
+  ScratchDir scratch{"libretro"};
+};
+
+TEST_P(LibretroCore, ShowsAndSavesWhatTheHeadlessHostDoes) {
+  const ScriptRun& run = GetParam();
+  const fs::path headless = scratch / "headless";
+  ASSERT_EQ(PlayHeadless(headless, run), 0) << ReadFile(headless / "err.txt");
+  const std::vector<PlannedKey> plan = PlanKeys(run.keys, ReadFile(headless / "run.keys"));
+  ASSERT_FALSE(plan.empty()) << "the recording has other keys than the script";
+
+  RetroFrontend f(DORVEX_LIBRETRO_CORE);
+  Prepare(f, run);
+  ASSERT_TRUE(f.Load());
+  EXPECT_EQ(f.pixelFormat, RETRO_PIXEL_FORMAT_XRGB8888);
+  EXPECT_EQ(f.avInfo.timing.sample_rate, 44100);
+  ASSERT_TRUE(f.keyboardGiven());
+  const auto shots = PlayThroughCore(f, plan, 60 * 60 * 10);
+
+  ASSERT_TRUE(f.shutdownAsked) << "the quit item did not end the content";
+  EXPECT_EQ(f.width, 640u);
+  EXPECT_EQ(f.height, 480u);
+  for (const PlannedKey& k : plan)
+    for (const std::string& shot : k.shots) {
+      const std::vector<uint32_t> expected = ReadPngPixels(headless / shot);
+      ASSERT_EQ(expected.size(), 640u * 480u) << shot;
+      ASSERT_EQ(shots.count(shot), 1u) << shot;
+      const std::vector<uint32_t>& got = shots.at(shot);
+      size_t differing = 0;
+      for (size_t i = 0; i < expected.size(); ++i) differing += got[i] != expected[i];
+      EXPECT_EQ(differing, 0u) << shot << ": pixels that differ from the headless host's shot";
+    }
+  EXPECT_EQ(PlayerFileIn(scratch / "save" / "dorvex"), PlayerFileIn(headless));
+  EXPECT_FALSE(PlayerFileIn(headless).empty());
+  // 735 stereo samples a frame.
+  EXPECT_EQ(f.sound.size(), size_t(f.frames) * 735 * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LibretroCore, ::testing::ValuesIn(Runs),
+                         [](const auto& info) { return info.param.name; });
+}  // namespace

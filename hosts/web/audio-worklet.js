@@ -1,9 +1,10 @@
-// DORVEX's sound output: a ring buffer of the samples the page posts (16-bit
-// mono at the context's rate), played 128 at a time on the audio thread.
+// DORVEX's sound output: a ring buffer of the samples the page posts (mono
+// floats at the context's rate, some 20 ms at a time), played 128 at a time on
+// the audio thread, which does nothing but copy them.
 // After running dry it waits for a lead of samples before it plays again, so
 // one late frame is a short gap rather than a crackle of tiny ones.
 const RingSize = 1 << 16;             // about 1.5 s at 44,100 Hz
-const ReportEvery = 16;               // blocks between reports of what was played (46 ms)
+const ReportEvery = 32;               // blocks between reports of what was played (93 ms)
 
 function joined(parts) {
   const all = new Int16Array(parts.reduce((n, a) => n + a.length, 0));
@@ -38,15 +39,25 @@ class DorvexOutput extends AudioWorkletProcessor {
         kept: this.keep ? joined(this.keep) : null });
       return;
     }
-    const s = message.samples;
-    for (let i = 0; i < s.length; ++i) {
-      this.check = (Math.imul(this.check, 31) + s[i]) | 0;
-      this.ring[(this.written + i) & (RingSize - 1)] = s[i] / 32768;
-    }
+    const s = message;                // the samples
+    const at = this.written & (RingSize - 1);
+    const first = Math.min(s.length, RingSize - at);
+    this.ring.set(first === s.length ? s : s.subarray(0, first), at);
+    if (first < s.length) this.ring.set(s.subarray(first), 0);
     this.received += s.length;
-    if (this.keep) this.keep.push(s);
+    if (this.keep) this.keepCopy(s);
     this.written += s.length;
     if (this.written - this.read > RingSize) this.read = this.written - RingSize;  // the clocks drifted
+  }
+
+  // The sound test's record: the samples as the program made them, and their check value.
+  keepCopy(s) {
+    const kept = new Int16Array(s.length);
+    for (let i = 0; i < s.length; ++i) {
+      kept[i] = Math.round(s[i] * 32768);
+      this.check = (Math.imul(this.check, 31) + kept[i]) | 0;
+    }
+    this.keep.push(kept);
   }
 
   process(inputs, outputs) {
@@ -57,7 +68,10 @@ class DorvexOutput extends AudioWorkletProcessor {
       out.fill(0);
     } else {
       const n = Math.min(out.length, queued);
-      for (let i = 0; i < n; ++i) out[i] = this.ring[(this.read + i) & (RingSize - 1)];
+      const at = this.read & (RingSize - 1);
+      const first = Math.min(n, RingSize - at);
+      out.set(this.ring.subarray(at, at + first));
+      if (first < n) out.set(this.ring.subarray(0, n - first), first);
       out.fill(0, n);
       this.read += n;
       if (n < out.length) this.waiting = true;

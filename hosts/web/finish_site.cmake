@@ -3,12 +3,20 @@
 # (the first 16 hex digits of a SHA-256 over every file's name and contents,
 # by name), fills it in where the page's files say @DORVEX_BUILD_ID@ and
 # writes build-id.txt and files.json.
+# Copied whatever their times (file(COPY) skips a file whose time matches to
+# the second, which an edit just after a build can have).
+function(copy_page from to)
+  file(COPY_FILE ${from} ${to} ONLY_IF_DIFFERENT)
+endfunction()
 foreach(page index.html page.js page.css audio-worklet.js)
-  file(COPY ${SOURCE}/${page} DESTINATION ${SITE})
+  copy_page(${SOURCE}/${page} ${SITE}/${page})
 endforeach()
-if(EXISTS ${SOURCE}/site)
-  file(COPY ${SOURCE}/site/ DESTINATION ${SITE})
-endif()
+file(GLOB_RECURSE extra RELATIVE ${SOURCE}/site ${SOURCE}/site/*)
+foreach(f ${extra})
+  get_filename_component(dir ${SITE}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  copy_page(${SOURCE}/site/${f} ${SITE}/${f})
+endforeach()
 if(ICONS)
   file(COPY ${ICONS}/ DESTINATION ${SITE}/icons FILES_MATCHING PATTERN "*.png")
 endif()

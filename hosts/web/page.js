@@ -11,16 +11,21 @@
   const Out = '/out';                     // the trace and the recording
   const LeadSamples = Rate * 60 / 1000;   // what the audio keeps queued (the host's lead too)
 
-  const params = new URLSearchParams(location.search);
+  // Options in the query or in the fragment (#keys=...: a long key script
+  // never goes to the server, whose request line has a limit).
+  const query = new URLSearchParams(location.search);
+  const fragment = new URLSearchParams(location.hash.slice(1));
+  const option = (name) => (query.has(name) ? query.get(name) : fragment.get(name));
   const options = {
-    seed: params.get('seed'),
-    keys: params.get('keys'),             // a key script: a replay on a fresh in-memory directory
-    args: params.get('args'),             // the game's command line, blank-separated
-    fast: params.get('fast') === '1',     // no real-time pacing
-    trace: params.get('trace') === '1',
-    record: params.get('record') === '1', // a recording of the run, offered for download at its end
-    keepSound: params.get('keepsound') === '1',  // the worklet keeps what it received (sound test)
+    seed: option('seed'),
+    keys: option('keys'),                 // a key script: a replay on a fresh in-memory directory
+    args: option('args'),                 // the game's command line, blank-separated
+    trace: option('trace') === '1',
+    record: option('record') === '1',     // a recording of the run, offered for download at its end
+    keepSound: option('keepsound') === '1',  // the worklet keeps what it received (sound test)
   };
+  // No real-time pacing: only for a replay, which a used-up script ends (99).
+  options.fast = option('fast') === '1' && options.keys !== null;
   const replay = options.keys !== null;   // stores nothing
 
   const $ = (id) => document.getElementById(id);
@@ -111,9 +116,13 @@
   });
   window.addEventListener('pointerdown', startAudio);
 
-  // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers.
+  // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers. The
+  // program's samples are gathered here and handed over 20 ms at a time, as
+  // floats: the audio thread only copies them.
+  const BatchSamples = Rate * 20 / 1000;
   const sound = { context: null, node: null, started: false, handed: 0, first: -1,
-    queued: 0, reportedAt: 0, nextTime: 0, posted: 0, check: 0 };
+    queued: 0, reportedAt: 0, nextTime: 0, posted: 0, check: 0,
+    batch: new Float32Array(LeadSamples * 2), batched: 0 };
   function startAudio() {
     if (sound.context || options.fast) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
@@ -131,11 +140,12 @@
   function makeWorklet() {
     sound.node = new AudioWorkletNode(sound.context, 'dorvex-output', {
       numberOfInputs: 0, outputChannelCount: [1],
-      processorOptions: { leadSamples: LeadSamples, keepReceived: options.keepSound },
+      // A batch may still be here while the worklet starts on what it has.
+      processorOptions: { leadSamples: LeadSamples - BatchSamples, keepReceived: options.keepSound },
     });
     sound.node.port.onmessage = (e) => {
       if ('queued' in e.data) {
-        sound.queued = e.data.queued;
+        sound.queued = e.data.queued + sound.batched;
         sound.reportedAt = sound.context.currentTime;
       } else if (sound.onReport) {
         sound.onReport(e.data);
@@ -146,35 +156,47 @@
   function queueSamples(samples) {
     sound.handed += samples.length;
     if (!sound.started || document.hidden) return;
-    const copy = new Int16Array(samples);
-    for (let i = 0; i < copy.length; ++i) sound.check = (Math.imul(sound.check, 31) + copy[i]) | 0;
-    sound.posted += copy.length;
+    if (options.keepSound)
+      for (let i = 0; i < samples.length; ++i) sound.check = (Math.imul(sound.check, 31) + samples[i]) | 0;
+    let at = 0;
+    while (at < samples.length) {
+      const n = Math.min(samples.length - at, sound.batch.length - sound.batched);
+      for (let i = 0; i < n; ++i) sound.batch[sound.batched + i] = samples[at + i] / 32768;
+      sound.batched += n;
+      at += n;
+      if (sound.batched >= BatchSamples) handOverSamples();
+    }
+    if (sound.node) sound.queued += samples.length;
+  }
+  function handOverSamples() {
+    const copy = sound.batch.slice(0, sound.batched);
+    sound.posted += sound.batched;
+    sound.batched = 0;
     if (sound.node) {
-      sound.node.port.postMessage({ samples: copy }, [copy.buffer]);
-      sound.queued += copy.length;
+      sound.node.port.postMessage(copy, [copy.buffer]);
       return;
     }
     const c = sound.context;
     const buffer = c.createBuffer(1, copy.length, Rate);
-    const data = buffer.getChannelData(0);
-    for (let i = 0; i < copy.length; ++i) data[i] = copy[i] / 32768;
+    buffer.getChannelData(0).set(copy);
     const source = c.createBufferSource();
     source.buffer = buffer;
     source.connect(c.destination);
-    sound.nextTime = Math.max(sound.nextTime, c.currentTime + LeadSamples / Rate);
+    sound.nextTime = Math.max(sound.nextTime, c.currentTime + (LeadSamples - BatchSamples) / Rate);
     source.start(sound.nextTime);
     sound.nextTime += copy.length / Rate;
   }
   function queuedSamples() {
     if (!sound.started || document.hidden) return -1;
     const c = sound.context;
-    if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate));
+    if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate)) + sound.batched;
     return Math.max(0, Math.round(sound.queued - (c.currentTime - sound.reportedAt) * Rate));
   }
   // For the sound test: what the page handed to the worklet and what arrived there.
   function soundReport() {
     return new Promise((resolve) => {
       if (!sound.node) { resolve(null); return; }
+      if (sound.batched) handOverSamples();
       const posted = sound.posted, check = sound.check;   // what went before the question
       sound.onReport = (r) => resolve({ first: sound.first, posted, check,
         received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null });
@@ -194,6 +216,7 @@
       if (sound.node) sound.node.port.postMessage({ clear: true });
       sound.queued = 0;
       sound.nextTime = 0;
+      sound.batched = 0;
       sound.context.resume();
     }
   });
@@ -273,13 +296,21 @@
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 1000);
   }
+  // A tab that waits for another has not opened the browser's storage.
+  function programHere() {
+    if (window.Module && Module.FS) return true;
+    status(dorvex.state === 'elsewhere' ? 'The players are in the tab that plays: save or load them there.'
+      : 'The game is still loading.');
+    return false;
+  }
   $('save-register').addEventListener('click', () => {
+    if (!programHere()) return;
     const path = findFile('dorvex.dat', [Home]);
     const bytes = path && Module.FS.readFile(path);
     if (bytes) download(bytes, 'DORVEX.dat');
     else status('No players yet.');
   });
-  $('load-register').addEventListener('click', () => $('register-file').click());
+  $('load-register').addEventListener('click', () => { if (programHere()) $('register-file').click(); });
   $('register-file').addEventListener('change', async (e) => {
     const file = e.target.files[0];
     e.target.value = '';
@@ -290,6 +321,7 @@
       return;
     }
     if (replay) { status('A replay stores nothing.'); return; }
+    if (!programHere()) return;
     if (!confirm('Replace the players of this browser with those of ' + file.name + ' and start again?')) return;
     const old = findFile('dorvex.dat', [Home]);
     if (old) Module.FS.unlink(old);

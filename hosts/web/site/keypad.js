@@ -1,7 +1,7 @@
 // The touch keypad: the keys of the game as buttons, for tablets and phones.
 // Each button sends exactly the keystroke of its key through the page's key
 // table (dorvex.sendKey), one per tap; a held button repeats as a held key
-// does. A text field brings up the system's on-screen keyboard for a name.
+// does, until the finger lifts or leaves it. A text field brings up the system's on-screen keyboard for a name.
 "use strict";
 
 const DorvexKeypad = (() => {
@@ -100,6 +100,13 @@ const DorvexKeypad = (() => {
       button.addEventListener(type, (event) => {
         if (event.pointerId === pointer) stop();
       });
+    // A finger that slides off the button lets go of its key (the capture
+    // sends its moves here wherever it is).
+    button.addEventListener("pointermove", (event) => {
+      if (event.pointerId !== pointer) return;
+      const r = button.getBoundingClientRect();
+      if (event.clientX < r.left || event.clientX >= r.right || event.clientY < r.top || event.clientY >= r.bottom) stop();
+    });
     button.addEventListener("contextmenu", (event) => event.preventDefault());
     return stop;
   }

@@ -6,7 +6,8 @@
 "use strict";
 (() => {
   if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
-  if (new URLSearchParams(location.search).has("keys")) return;
+  const keys = (options) => new URLSearchParams(options).has("keys");
+  if (keys(location.search) || keys(location.hash.slice(1))) return;
   const register = () =>
     navigator.serviceWorker.register("sw.js").catch((error) => console.warn("offline copy not kept:", error));
   const loaded = new Promise((resolve) =>

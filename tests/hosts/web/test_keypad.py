@@ -118,6 +118,23 @@ class KeypadTest(FixturePage):
         self.assertEqual(counts, [1, 2, 2, 3, 6])
         self.assertEqual(self.sent("steppedSent"), [("ArrowDown", "ArrowDown", {})] * 6)
 
+    def test_a_finger_sliding_off_a_held_button_stops_its_repeat(self):
+        button = [b for b in self.driver.find_elements(By.CSS_SELECTOR, "#stepped .keypad-dir") if b.text == "↓"][0]
+        self.driver.execute_script("arguments[0].scrollIntoView()", button)
+        centre = touch_input.centre_of(self.driver, button)
+        cdp = self.driver.execute_cdp_cmd
+        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [centre]})
+        self.driver.execute_script("window.clock.advance(600)")  # repeating: at 0, 500 and 600 ms
+        # Still on the button a move changes nothing; 300 px off it, the key is let go.
+        cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [dict(centre, x=centre["x"] + 2)]})
+        self.driver.execute_script("window.clock.advance(100)")
+        cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [dict(centre, x=centre["x"] + 300)]})
+        shown = button.get_attribute("class")
+        self.driver.execute_script("window.clock.advance(2000)")
+        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.assertNotIn("down", shown)
+        self.assertEqual(self.sent("steppedSent"), [("ArrowDown", "ArrowDown", {})] * 4)
+
     def test_a_second_finger_on_another_button_sends_its_own_key(self):
         up, enter = self.pad_button("↑"), self.pad_button("Enter")
         a, b = touch_input.centre_of(self.driver, up), touch_input.centre_of(self.driver, enter)

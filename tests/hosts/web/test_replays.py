@@ -3,7 +3,9 @@ and seed at fast=1 give the same exit code, the same files (the register, the
 sound setting, the trace, every screenshot byte for byte) and a canvas whose
 pixels equal the native screenshot at every shot."""
 import sys
+import time
 import unittest
+import urllib.parse
 
 import png_pixels
 import webpage
@@ -76,6 +78,23 @@ class ReplaysMatchTheNativeHost(webpage.SiteTest):
                 self.assertEqual(colours, {b"\0\0\0", b"\xaa\xaa\xaa"})
                 self.assertTrue(self.driver.execute_script(
                     "return !document.getElementById('play-again').hidden"))
+
+    def test_options_in_the_fragment(self):
+        # A key script too long for a server's request line goes after the #.
+        script = "Space 0 A n n Enter y " + "Right Left " * 4000 + "x 5"
+        want_code, want = webpage.run_native(script, 5, (), {"DORVEX_TRACE": "trace.txt"})
+        self.assertEqual(want_code, 0)
+        self.driver.get(self.site.url() + "#" + urllib.parse.urlencode({"seed": 5, "keys": script, "fast": 1, "trace": 1}))
+        webpage.wait_state(self.driver, "ended", 120)
+        self.assertEqual(self.driver.execute_script("return dorvex.exitCode"), 0)
+        for file in want:
+            self.assertTrue(webpage.read_file(self.driver, file) == want[file], f"{file} differs")
+
+    def test_fast_without_a_key_script_is_a_normal_page(self):
+        self.driver.get(self.site.url(seed=1, fast=1))
+        webpage.wait_state(self.driver, "running")
+        time.sleep(2)  # a run without pacing would have been ended by now, with nothing to replay
+        self.assertEqual(self.driver.execute_script("return [dorvex.state, dorvex.exitCode]"), ["running", None])
 
     def test_bad_settings_stop_before_the_game(self):
         for name, options in [("a seed that is not a number", {"seed": "x1", "keys": "Space"}),

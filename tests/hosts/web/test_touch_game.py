@@ -126,6 +126,16 @@ class TouchLayoutTest(unittest.TestCase):
                         const c = r('screen'), p = r('keypad');
                         return {canvas: [c.left, c.top, c.width, c.height], pad: [p.left, p.top, p.width, p.height],
                                 smooth: document.getElementById('screen').classList.contains('smooth')};""")
+                    # Every button a finger uses is at least 44 CSS px each way, or as
+                    # wide as seven keys in a row allow (with nine gaps of 6 px).
+                    least = min(44, (width - 9 * 6) / 7) if place == "below" else 44
+                    small = driver.execute_script("""
+                        return [...document.querySelectorAll('#keypad .keypad-key, #bar button')]
+                          .filter((b) => b.offsetParent !== null)
+                          .map((b) => [b.textContent, b.getBoundingClientRect()])
+                          .filter(([, r]) => r.width < arguments[0] - 0.05 || r.height < arguments[0] - 0.05)
+                          .map(([t, r]) => `${t} ${r.width.toFixed(1)}x${r.height.toFixed(1)}`);""", least)
+                    self.assertEqual(small, [])
                     cx, cy, cw, ch = box["canvas"]
                     px, py, pw, ph = box["pad"]
                     if place == "beside":

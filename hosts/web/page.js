@@ -356,7 +356,8 @@
   window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
 
   window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, fileSaved,
-    shotTaken: (file) => { dorvex.shots[file] = canvas.toDataURL('image/png'); }, ended };
+    // By the file's name: the program names it by its path in the game's directory.
+    shotTaken: (file) => { dorvex.shots[file.split('/').pop()] = canvas.toDataURL('image/png'); }, ended };
 
   // ---- Start: the program, its directory and its settings.
   function environment(ENV) {

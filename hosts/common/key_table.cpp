@@ -119,6 +119,7 @@ KeyAction MapKeyPress(std::string_view code, std::string_view key, const KeyModi
   const std::string_view name = key.size() > 1 ? key : code;
   if (name == "F11" || ((m.alt || m.altGraph) && (name == "Enter" || code == "NumpadEnter")))
     return {KeyAction::ToggleFullscreen};
+  if (name == "F12") return {KeyAction::ToggleClearView};  // the BIOS of the game's PCs gives no F12
 
   KeyAction pad;
   if (MapKeypad(code, m, pad)) return pad;
@@ -163,6 +164,7 @@ KeyPress KeystrokesOfPress(std::string_view code, std::string_view key, const Ke
     case KeyAction::Keystroke: press.keys.push_back(a.key); break;
     case KeyAction::ToggleFullscreen: press.toggleFullscreen = true; break;
     case KeyAction::Dropped: break;
+    case KeyAction::ToggleClearView: break;  // the page has a button for it, F12 stays the browser's
     case KeyAction::Typed:
       // A name ("Shift", "Dead", "F12") types nothing, nor does a character
       // with Ctrl or Alt held, for which the BIOS has no code (AltGr types).

@@ -29,6 +29,7 @@ struct KeyAction {
     Keystroke,         // put `key` in the buffer (and drop any text that comes with the press)
     Dropped,           // a key the BIOS gives nothing for; its text is dropped too
     ToggleFullscreen,  // a key of the window, never seen by the game
+    ToggleClearView,   // F12, likewise: the clear view on or off (clear_view.h)
   } kind;
   BiosKey key{0, 0};
 };

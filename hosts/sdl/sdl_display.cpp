@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hosts/common/clear_view.h"
 #include "hosts/common/png_write.h"
 #include "hosts/sdl/window_place.h"
 
@@ -24,12 +25,23 @@ int SdlDisplay::DefaultScale() {
   return std::max(1, std::min((usable.w - 32) / W, (usable.h - 64) / H));
 }
 
-bool SdlDisplay::Open(int scale) {
+bool SdlDisplay::Open(int scale, ScaleMode mode) {
+  mode_ = mode;
   window_ = SDL_CreateWindow("DORVEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, W * scale,
                              H * scale, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!window_) return false;
   SDL_SetWindowMinimumSize(window_, W, H);
+  ShowTitle();
   return Prepare();
+}
+
+void SdlDisplay::ToggleClearView() {
+  SetClearView(!ClearViewOn());
+  ShowTitle();
+}
+
+void SdlDisplay::ShowTitle() {
+  SDL_SetWindowTitle(window_, ClearViewOn() ? "DORVEX - clear view (F12)" : "DORVEX");
 }
 
 void SdlDisplay::Close() {
@@ -65,12 +77,9 @@ bool SdlDisplay::Prepare() {
     composer_ = std::make_unique<FrameComposer>(format);
     repaintAll_ = true;
   }
-  Layout l;
-  l.scale = std::max(1, std::min(surface_->w / W, surface_->h / H));
-  l.x = std::max(0, (surface_->w - W * l.scale) / 2);  // a window too small shows the top left
-  l.y = std::max(0, (surface_->h - H * l.scale) / 2);
-  if (!(l == layout_)) {
-    layout_ = l;
+  const PicturePlace place = PlacePicture(surface_->w, surface_->h, mode_);
+  if (!(place == place_)) {
+    place_ = place;
     repaintAll_ = true;
   }
   return true;
@@ -100,12 +109,17 @@ void SdlDisplay::Present() {
 // Scales the changed runs of tiles into the surface and lists them as window rectangles.
 void SdlDisplay::Push(const TileMap& tiles) {
   rects_.clear();
-  const int s = layout_.scale;
-  uint32_t* origin = static_cast<uint32_t*>(surface_->pixels) + size_t(layout_.y) * (surface_->pitch / 4) + layout_.x;
+  const int s = place_.whole, pitch = surface_->pitch / 4;
+  uint32_t* pixels = static_cast<uint32_t*>(surface_->pixels);
+  uint32_t* origin = pixels + size_t(place_.y) * pitch + place_.x;
   tiles.ForEachRun([&](int x, int y, int w, int h) {
-    ScaleRect(composer_->Pixels(), x, y, w, h, s, origin, surface_->pitch / 4, surface_->w - layout_.x,
-              surface_->h - layout_.y);
-    rects_.push_back({layout_.x + x * s, layout_.y + y * s, w * s, h * s});
+    if (s > 0) {
+      ScaleRect(composer_->Pixels(), x, y, w, h, s, origin, pitch, surface_->w - place_.x, surface_->h - place_.y);
+      rects_.push_back({place_.x + x * s, place_.y + y * s, w * s, h * s});
+      return;
+    }
+    const AreaRect r = ResampleRect(composer_->Pixels(), x, y, w, h, place_, pixels, pitch, surface_->w, surface_->h);
+    if (r.w > 0) rects_.push_back({r.x, r.y, r.w, r.h});
   });
 }
 

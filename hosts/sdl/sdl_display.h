@@ -1,5 +1,5 @@
-// The window: the emulated screen (or the text screen) at a whole scale,
-// centred and letterboxed, drawn straight into the window surface. Only the
+// The window: the emulated screen (or the text screen) as large as fits
+// (fit_scale.h), centred and letterboxed, drawn straight into the window surface. Only the
 // tiles that changed are converted and pushed, because X servers without a
 // GPU (Xvfb) copy every pushed pixel in software.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/fit_scale.h"
 #include "hosts/common/frame_composer.h"
 #include "hosts/sdl/window_place.h"
 
@@ -17,10 +18,14 @@ class SdlDisplay {
   // The largest whole scale that fits the desktop with room for the window's frame.
   static int DefaultScale();
 
-  bool Open(int scale);  // false when no window can be made (SDL_GetError says why)
+  // The window at a whole scale; the picture fits it as `mode` says. False
+  // when no window can be made (SDL_GetError says why).
+  bool Open(int scale, ScaleMode mode = ScaleMode::Fit);
   void Close();
   SDL_Window* Window() const { return window_; }
   void ToggleFullscreen();
+  // The clear view on or off (clear_view.h), noted in the title bar.
+  void ToggleClearView();
   void WindowChanged() { repaintAll_ = true; }
   // A minimised or hidden window is not drawn; shown again, it is drawn whole.
   void SetVisible(bool visible);
@@ -32,17 +37,15 @@ class SdlDisplay {
   bool WriteWindowPng(const std::string& file);
 
  private:
-  struct Layout {
-    int scale = 0, x = 0, y = 0;  // the 640 x 480 frame's place in the window
-    bool operator==(const Layout&) const = default;
-  };
   bool Prepare();
+  void ShowTitle();
   void Push(const TileMap& tiles);
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<FrameComposer> composer_;
-  Layout layout_;
+  ScaleMode mode_ = ScaleMode::Fit;
+  PicturePlace place_;  // the 640 x 480 frame's place in the window
   bool repaintAll_ = true;
   bool visible_ = true;
   WindowPlace windowed_;  // where the window stood before fullscreen

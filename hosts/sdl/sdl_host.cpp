@@ -207,6 +207,7 @@ class SdlHost : public Host {
     const KeyAction a = MapKeyDown(k.sym, k.scancode, k.mod);
     swallowText_ = a.kind != KeyAction::Typed;
     if (a.kind == KeyAction::ToggleFullscreen) display.ToggleFullscreen();
+    if (a.kind == KeyAction::ToggleClearView) display.ToggleClearView();
     return a.kind == KeyAction::Keystroke && TypeLive(a.key);
   }
 
@@ -275,14 +276,26 @@ std::string WindowSystem() {
   return "";
 }
 
-int ScaleSetting() {
+// DORVEX_SCALE: the window's opening scale (a whole number from 1 to 16; by
+// default the largest that fits), or "whole" to keep the picture at whole
+// scales when the window is resized, or "fit".
+int ScaleSetting(ScaleMode& mode) {
   const char* text = std::getenv("DORVEX_SCALE");
+  mode = ScaleMode::Fit;
   if (!text) return SdlDisplay::DefaultScale();
+  if (!ParseScaleMode(text, mode)) {
+    std::fprintf(stderr, "DORVEX_SCALE must be \"whole\", \"fit\" or a whole number from 1 to 16, not \"%s\"\n",
+                 text);
+    return SdlDisplay::DefaultScale();
+  }
   char* end = nullptr;
-  long n = std::strtol(text, &end, 10);
-  if (*text && !*end && n >= 1 && n <= 16) return int(n);
-  std::fprintf(stderr, "DORVEX_SCALE must be a whole number from 1 to 16, not \"%s\"\n", text);
-  return SdlDisplay::DefaultScale();
+  const long n = std::strtol(text, &end, 10);
+  return *text && !*end ? int(n) : SdlDisplay::DefaultScale();
+}
+bool OpenWindow() {
+  ScaleMode mode;
+  const int scale = ScaleSetting(mode);
+  return host.display.Open(scale, mode);
 }
 }  // namespace
 
@@ -300,7 +313,7 @@ int RunSdl() {
   const std::string system = WindowSystem();
   if (!system.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, system.c_str());
   if (system.empty() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 ||
-      !host.display.Open(ScaleSetting())) {
+      !OpenWindow()) {
     std::fprintf(stderr, "dorvex: no display available (%s); set DORVEX_HEADLESS=1 to run without a window\n",
                  system.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : SDL_GetError());
     SDL_Quit();

@@ -17,6 +17,7 @@ constexpr auto K = KeyAction::Keystroke;
 constexpr auto T = KeyAction::Typed;  // typed through the text event
 constexpr auto D = KeyAction::Dropped;
 constexpr auto F = KeyAction::ToggleFullscreen;
+constexpr auto C = KeyAction::ToggleClearView;
 
 const Case Cases[] = {
     {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, K, {13, 28}},
@@ -58,8 +59,8 @@ const Case Cases[] = {
     {"Shift+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, K, {0, 84}},
     {"Ctrl+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LCTRL, K, {0, 94}},
     {"Alt+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LALT, K, {0, 104}},
-    {"F12 has no code", SDLK_F12, SDL_SCANCODE_F12, 0, T, {0, 0}},
     // Host keys never reach the game.
+    {"F12, which has no code, switches the clear view", SDLK_F12, SDL_SCANCODE_F12, 0, C, {0, 0}},
     {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, F, {0, 0}},
     {"Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, F, {0, 0}},
     {"Right Alt+Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, F, {0, 0}},

@@ -5,11 +5,15 @@
 #include "pc/keyboard.h"
 #include "pc/random.h"
 #include "game/players/register.h"
+#include "game/players/unsaved_changes.h"
 
 void LoadPlayers() {
   StartGraphics();
   Randomize();
   SetCheckBreak(false);  // Ctrl-Break no longer ends the program
   ChangeColourScheme();  // drawn from the generator just seeded
+  FileLock lock;  // a game saving the file meanwhile has finished first
+  LockPlayerFile(lock, "LoadPlayers", false);
   ReadPlayerFile();
+  Unlock(lock);
 }

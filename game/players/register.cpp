@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/core/state.h"
+#include "game/players/unsaved_changes.h"
 #include "files/files.h"
 #include "pc/program.h"
 
@@ -55,6 +56,7 @@ std::string PlayerName(const PlayerRecord& record) {
 }
 
 void ReadPlayerFile() {
+  ForgetUnsavedChanges();  // the table is the file's again
   PlayerCount = 0;
   PlayerFileTailBytes = 0;
   unreadable.clear();
@@ -94,6 +96,12 @@ void FindPlayer(const std::string& paddedName) {
 bool PlayerFound() { return CurrentPlayer >= 1 && CurrentPlayer <= PlayerCount; }
 
 bool AddPlayer(const std::string& paddedName) {
+  if (!AppendPlayer(paddedName)) return false;
+  NoteAddedPlayer(paddedName);
+  return true;
+}
+
+bool AppendPlayer(const std::string& paddedName) {
   if (PlayerCount >= MaxPlayers) return false;
   ++PlayerCount;
   PlayerRecord& r = PlayerTable[PlayerCount];
@@ -109,16 +117,25 @@ bool AddPlayer(const std::string& paddedName) {
 }
 
 void RecordGameResult() {
-  PlayerRecord& r = PlayerTable[CurrentPlayer];
-  if (r.Level < BoardSize) {
-    r.Level = BoardSize;
+  ApplyGameResult(PlayerTable[CurrentPlayer], BoardSize, GameScore);
+  NoteGameResult(CurrentPlayer, BoardSize, GameScore);
+}
+
+void ApplyGameResult(PlayerRecord& r, int16_t boardSize, int16_t gameScore) {
+  if (r.Level < boardSize) {
+    r.Level = boardSize;
     r.HiScore = 0;  // a best score counts only on the highest floor reached
   }
-  if (r.HiScore < GameScore) r.HiScore = GameScore;
+  if (r.HiScore < gameScore) r.HiScore = gameScore;
   r.GamesPlayed = int16_t(r.GamesPlayed + 1);
 }
 
 void SortPlayers() {
+  SortTable();
+  NoteSorted();
+}
+
+void SortTable() {
   for (int a = 1; a <= PlayerCount - 1; ++a)
     for (int b = a + 1; b <= PlayerCount; ++b)
       if (KeyAbove(SortKey(PlayerTable[a]), SortKey(PlayerTable[b]))) ExchangeSlots(a, b);
@@ -129,7 +146,7 @@ void SortPlayers() {
 // What the table could not hold follows the players, copied from the old file.
 // A register that could not be read is never written over: its players would
 // be lost.
-void SavePlayers() {
+void WritePlayerFile() {
   if (registerPath.empty()) registerPath = ResolveFileName("DORVEX.dat");
   if (!unreadable.empty())
     RunError(5, SaveWhere, unreadable + "; it could not be read at start-up, so it is not written over");

@@ -36,7 +36,19 @@ bool PlayerFound();
 bool AddPlayer(const std::string& paddedName);  // false when the register is full
 void RecordGameResult();
 void SortPlayers();
+// Saves the table. Games sharing the directory take turns: under a lock the
+// file is read again and what this game changed since it last read or wrote
+// the file (a player added, a game's result, a sort) is done again on the
+// players as they are there now; that table is written and becomes this
+// game's. Without a lock to be had, the table is written as it is.
 void SavePlayers();
+
+// The steps of the procedures above without their note in the unsaved changes,
+// for doing those changes again on the table read back from the file.
+bool AppendPlayer(const std::string& paddedName);
+void ApplyGameResult(PlayerRecord& record, int16_t boardSize, int16_t gameScore);
+void SortTable();
+void WritePlayerFile();  // the table as it is, over the file
 
 // The name as shown, compared and sorted: at most 16 characters, even when the
 // length byte of a record read from the file says more.

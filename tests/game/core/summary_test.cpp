@@ -148,7 +148,8 @@ TEST_F(Summary, AFailedSaveEndsTheProgramBeforeTheSummaryIsDrawn) {
                 SummaryHost host;
                 ShowGameSummary();
               }),
-              ::testing::ExitedWithCode(5), "^Runtime error 5 at [^\n]*\n[^\n]*\nsummary not drawn\n");
+              // (after the line that says the players are missing from the file)
+              ::testing::ExitedWithCode(5), "\nRuntime error 5 at [^\n]*\n[^\n]*\nsummary not drawn\n");
   EXPECT_TRUE(fs::is_directory(saved));
 }
 }  // namespace

@@ -87,6 +87,8 @@ class MenusTest : public ::testing::Test {
     return true;
   }
 
+  // A player of the register, in the table and in the file as the game read it
+  // at start (a save reads the file again and keeps what it holds).
   static void AddRecord(const std::string& name, int16_t games, int16_t level, int16_t hiScore) {
     PlayerRecord& r = PlayerTable[++PlayerCount];
     r.NameLength = 16;
@@ -95,6 +97,14 @@ class MenusTest : public ::testing::Test {
     r.GamesPlayed = games;
     r.Level = level;
     r.HiScore = hiScore;
+    std::ofstream(ResolveFileName("dorvex.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(&PlayerTable[1]), std::streamsize(PlayerCount) * 23);
+  }
+  // No players, in the table or in the file.
+  static void NoPlayers() {
+    PlayerCount = 0;
+    CurrentPlayer = 0;
+    std::filesystem::remove(ResolveFileName("dorvex.dat"));
   }
   static std::string Padded(std::string name) {
     name.resize(16, ' ');

@@ -2,6 +2,8 @@
 // name, the start level and what is saved.
 #include "game/menus/player_select.h"
 
+#include <sys/stat.h>
+
 #include "game/graphics/panels.h"
 #include "menus_fixture.h"
 #include "game/text/draw_text.h"
@@ -32,8 +34,7 @@ TEST_F(NameEntry, KeysMakeTheName) {
       {"Ctrl-L Esc a n n Enter", "Ann"},  // the list shown, the placeholder gone
   };
   for (const TypingCase& c : cases) {
-    PlayerCount = 0;
-    CurrentPlayer = 0;
+    NoPlayers();
     ASSERT_TRUE(Run(std::string(c.keys) + " y x", SelectPlayer)) << c.keys;
     ASSERT_EQ(PlayerCount, 1) << c.keys;
     EXPECT_EQ(NameOf(1), Padded(c.name)) << c.keys;
@@ -99,7 +100,7 @@ TEST_F(NameEntry, TheStartLevelNoticeShowsTheLevelThatWillBePlayed) {
   for (const LevelCase& c : {LevelCase{9, 9, "6"}, LevelCase{4, 4, "1"}, LevelCase{25, 25, "22"},
                              LevelCase{3, 4, "1"}, LevelCase{-32768, 4, "1"}, LevelCase{30, 25, "22"},
                              LevelCase{32767, 25, "22"}}) {
-    PlayerCount = 0;
+    NoPlayers();
     AddRecord("Ann", 5, c.stored, 11);
     ASSERT_FALSE(Run("A n n Enter", SelectPlayer));
     EXPECT_EQ(BoardSize, c.board) << c.stored;
@@ -127,12 +128,16 @@ TEST_F(NameEntry, AFixedBoardStartsEveryoneAtTen) {
 
 TEST_F(NameEntry, AFullRegisterRefusesANewNameButKnowsTheOldOnes) {
   for (int i = 0; i < MaxPlayers; ++i) AddRecord("P" + std::to_string(i), 0, 4, 0);
+  struct stat before;  // a save puts a new file in place
+  ASSERT_EQ(stat(ResolveFileName("dorvex.dat").c_str(), &before), 0);
   ASSERT_FALSE(Run("N e w Enter", SelectPlayer));
   EXPECT_GT(CountColour(Screen(), 180, 270, 560, 345, 9), 0);  // the refusal, in notice colours
   // A key ends the notice and the dialog starts again; nothing was added or saved.
   ASSERT_FALSE(Run("N e w Enter y", SelectPlayer));
   EXPECT_EQ(PlayerCount, MaxPlayers);
-  EXPECT_FALSE(PlayerFileExists());
+  struct stat after;
+  ASSERT_EQ(stat(ResolveFileName("dorvex.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not saved";
   ASSERT_TRUE(Run("N e w Enter x P 1 7 Enter x", SelectPlayer));
   EXPECT_EQ(CurrentPlayer, 18);
   EXPECT_EQ(PlayerFile().size(), 23u * MaxPlayers);

@@ -22,13 +22,16 @@ void RemoveHeldLockFile(int) {
 // The lock file, opened for writing (an exclusive record lock needs it), never
 // through a link and never a FIFO or device. Made with the guarded file's
 // permissions, so whoever may save that file may lock it. -1 with reason.
-int OpenLockFile(const std::string& lockPath, const std::string& guardedPath, std::string& reason) {
+int OpenLockFile(const std::string& lockPath, const std::string& guardedPath, bool& made,
+                 std::string& reason) {
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  bool made = true;
-  int fd = open(lockPath.c_str(), flags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    made = false;
-    fd = open(lockPath.c_str(), flags);
+  made = false;
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {  // its holder may remove it between the two
+    fd = open(lockPath.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    made = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = open(lockPath.c_str(), flags);
+    if (fd < 0 && errno != ENOENT) break;
   }
   if (fd < 0) {
     reason = errno == ELOOP ? "a symbolic link; not followed" : std::strerror(errno);
@@ -76,9 +79,11 @@ bool StillNamed(int fd, const std::string& lockPath) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-LockOutcome Fail(FileLock& lock, std::string& reason, int err) {
+// No lock here: a lock file this game made for nothing goes again.
+LockOutcome Fail(FileLock& lock, bool made, std::string& reason, int err) {
   reason = std::strerror(err);
-  if (lock.fd >= 0) close(lock.fd);
+  if (made) unlink(lock.path.c_str());
+  close(lock.fd);
   lock.fd = -1;
   return LockOutcome::Unsupported;
 }
@@ -97,9 +102,9 @@ LockOutcome LockFile(FileLock& lock, const std::string& lockPath, const std::str
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;  // from the first byte to the end and beyond
   const long start = NowMs();
-  bool told = false;
+  bool told = false, made = false;
   for (;;) {
-    if (lock.fd < 0) lock.fd = OpenLockFile(lockPath, guardedPath, reason);
+    if (lock.fd < 0) lock.fd = OpenLockFile(lockPath, guardedPath, made, reason);
     if (lock.fd < 0) return LockOutcome::Unsupported;
     if (fcntl(lock.fd, F_SETLK, &whole) == 0) {
       if (StillNamed(lock.fd, lockPath)) {
@@ -118,7 +123,7 @@ LockOutcome LockFile(FileLock& lock, const std::string& lockPath, const std::str
       lock.fd = -1;
       continue;
     }
-    if (!Contended(err)) return Fail(lock, reason, err);
+    if (!Contended(err)) return Fail(lock, made, reason, err);
     const long waited = NowMs() - start;
     if (waited >= LockWaitMs) {
       close(lock.fd);

@@ -51,6 +51,8 @@ void ExchangeSlots(int a, int b) {
 }
 }  // namespace
 
+bool SortsAfter(const PlayerRecord& a, const PlayerRecord& b) { return KeyAbove(SortKey(a), SortKey(b)); }
+
 std::string PlayerName(const PlayerRecord& record) {
   return std::string(record.Name, std::min<size_t>(record.NameLength, NameBytes));
 }
@@ -138,7 +140,7 @@ void SortPlayers() {
 void SortTable() {
   for (int a = 1; a <= PlayerCount - 1; ++a)
     for (int b = a + 1; b <= PlayerCount; ++b)
-      if (KeyAbove(SortKey(PlayerTable[a]), SortKey(PlayerTable[b]))) ExchangeSlots(a, b);
+      if (SortsAfter(PlayerTable[a], PlayerTable[b])) ExchangeSlots(a, b);
 }
 
 // Written beside the old file and put in its place only once complete: a save

@@ -53,3 +53,5 @@ void WritePlayerFile();  // the table as it is, over the file
 // The name as shown, compared and sorted: at most 16 characters, even when the
 // length byte of a record read from the file says more.
 std::string PlayerName(const PlayerRecord& record);
+// The order of the sort: a's upper-cased name after b's.
+bool SortsAfter(const PlayerRecord& a, const PlayerRecord& b);

@@ -49,10 +49,13 @@ std::string Upper(std::string s) {
 // One game of the folder: plays `games` games of one Esc each as `name`.
 struct Pupil {
   std::string name;
-  int games = 50;
-  std::string params = "e";  // "h e": every game on the fixed 10 x 10 floor
-  std::string env;           // more of the environment, before the binary
+  int games;
+  std::string params;  // "h e": every game on the fixed 10 x 10 floor
+  std::string env;     // more of the environment, before the binary
 };
+Pupil Playing(const std::string& name, int games = 50, const std::string& env = "") {
+  return {name, games, "e", env};
+}
 
 class SharedFolder : public ::testing::Test {
  protected:
@@ -121,7 +124,7 @@ TEST_F(SharedFolder, EightGamesAtOnceLoseNoGameAndNeverTearTheFile) {
     std::vector<Pupil> pupils;
     std::map<std::string, int> gamesOf, levelOf;
     for (size_t i = 0; i < c.pupilOf.size(); ++i) {
-      Pupil p{names[size_t(c.pupilOf[i])]};
+      Pupil p = Playing(names[size_t(c.pupilOf[i])]);
       if (c.fixed.count(int(i))) p.params = "h e";
       gamesOf[p.name] += p.games;
       levelOf[p.name] = std::max(levelOf[p.name] ? levelOf[p.name] : 4, c.fixed.count(int(i)) ? 10 : 4);
@@ -171,7 +174,7 @@ TEST_F(SharedFolder, EightGamesAtOnceLoseNoGameAndNeverTearTheFile) {
 // the killed ones saved before they died.
 TEST_F(SharedFolder, KilledGamesHoldUpNoOne) {
   for (int round = 0; round < 3; ++round) {
-    const std::vector<pid_t> pids = Start(std::vector<Pupil>(4, Pupil{"Ann", 200}));
+    const std::vector<pid_t> pids = Start(std::vector<Pupil>(4, Playing("Ann", 200)));
     usleep(useconds_t(150 + 100 * round) * 1000);
     for (pid_t pid : pids) kill(pid, SIGKILL);
     Wait(pids);
@@ -180,7 +183,7 @@ TEST_F(SharedFolder, KilledGamesHoldUpNoOne) {
   ASSERT_EQ(before.size() % 23, 0u);
   const int games = before.empty() ? 0 : Field(before, 17);
   const auto start = std::chrono::steady_clock::now();
-  const std::vector<int> codes = Wait(Start({Pupil{"Ann", 3}}));
+  const std::vector<int> codes = Wait(Start({Playing("Ann", 3)}));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(codes[0], 0) << Said(0);
   EXPECT_EQ(Said(0).find("waiting"), std::string::npos) << Said(0);
@@ -193,7 +196,8 @@ TEST_F(SharedFolder, KilledGamesHoldUpNoOne) {
 // Where no record lock can be had, the game says so once and saves as it
 // always did (the last save wins), without waiting for anything.
 TEST_F(SharedFolder, WithoutLocksTheGameSaysSoOnceAndSavesAsBefore) {
-  Pupil alone{"Ann", 5, "e", "LD_PRELOAD='" DORVEX_NO_LOCKS "' ASAN_OPTIONS=verify_asan_link_order=0"};
+  const Pupil alone =
+      Playing("Ann", 5, "LD_PRELOAD='" DORVEX_NO_LOCKS "' ASAN_OPTIONS=verify_asan_link_order=0");
   Write("DORVEX.dat", PlayerRecord("Zoe", 2, 6, 3));
   ASSERT_EQ(Wait(Start({alone}))[0], 0) << Said(0);
   EXPECT_EQ(Register(), PlayerRecord("Ann", 5, 4, 0) + PlayerRecord("Zoe", 2, 6, 3));

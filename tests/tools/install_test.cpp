@@ -62,6 +62,7 @@ TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
   }
   EXPECT_EQ(fs::status(Prefix() / "bin/dorvex").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   EXPECT_FALSE(fs::exists(Prefix() / "bin/dorvex-desktop")) << "no launcher: the game finds its own directory";
+  EXPECT_TRUE(fs::exists(Prefix() / "bin/dorvex-players"));
 }
 
 TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
@@ -69,6 +70,7 @@ TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
   ASSERT_GT(page.size(), 2u);
   EXPECT_EQ(uint8_t(page[0]), 0x1f);  // gzip
   EXPECT_EQ(uint8_t(page[1]), 0x8b);
+  EXPECT_EQ(ReadText(Prefix() / "share/man/man6/dorvex-players.6.gz").substr(0, 2), "\x1f\x8b");
   EXPECT_NE(ReadText(Prefix() / "share/metainfo/org.dorvex.Dorvex.metainfo.xml").find("<id>org.dorvex.Dorvex</id>"),
             std::string::npos);
   EXPECT_NE(ReadText(Prefix() / "share/doc/dorvex/copyright").find("License: Expat"), std::string::npos);

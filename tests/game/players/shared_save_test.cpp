@@ -52,7 +52,9 @@ class SharedSave : public ::testing::Test {
   }
   static void Select(const std::string& name) {
     FindPlayer(Padded(name));
-    if (!PlayerFound()) ASSERT_TRUE(AddPlayer(Padded(name)));
+    if (!PlayerFound()) {
+      ASSERT_TRUE(AddPlayer(Padded(name)));
+    }
     SavePlayers();
   }
   ScratchDir dir_{"shared_save"};

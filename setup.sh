@@ -60,7 +60,7 @@ package_build() {
     -DCMAKE_INSTALL_PREFIX=/usr -DDORVEX_INSTALL_BINDIR=games -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     -DCMAKE_CXX_FLAGS="$(env $flags dpkg-buildflags --get CPPFLAGS) $(env $flags dpkg-buildflags --get CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(env $flags dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build build-package -j "$jobs" --target dorvex dorvex_data dorvex_docs >&2  # what it installs
+  cmake --build build-package -j "$jobs" --target dorvex dorvex-players dorvex_data dorvex_docs dorvex_players_page >&2  # what it installs
   rm -f build-package/dorvex_*.deb
   (cd build-package && cpack -G DEB >/dev/null)
   ls build-package/dorvex_*.deb

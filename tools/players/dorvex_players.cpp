@@ -77,8 +77,12 @@ void List(const Register& r) {
 std::string CsvName(const PlayerRecord& p) {
   std::string name = Shown(p), out = "\"";
   if (!name.empty() && std::string("=+-@").find(name[0]) != std::string::npos) out += '\'';
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');  // a quote is doubled
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
 }
 
 void Csv(const Register& r) {

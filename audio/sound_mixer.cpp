@@ -30,7 +30,7 @@ void SoundMixer::Speaker(uint64_t micros, uint16_t hz) {
 }
 
 void SoundMixer::SetLevels(double music, double speaker) {
-  const int ramp = FadeSamples(rate_);
+  const int ramp = sample_ == 0 ? 1 : FadeSamples(rate_);  // from the start: at once
   musicLevel_.Set(std::clamp(music, 0.0, 1.0), ramp);
   speakerLevel_.Set(std::clamp(speaker, 0.0, 1.0), ramp);
   levelled_ = true;

@@ -9,6 +9,7 @@
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "replay/replay_settings.h"
+#include "hosts/common/audio/volume_setting.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/program.h"
 #include "replay/recording.h"
@@ -56,6 +57,8 @@ bool HeadlessHost::RecordSound(const std::string& path) {
   wavPath_ = path;
   if (!wav_.Open(path, WavRate)) return false;
   renderer_ = std::make_unique<AudioRenderer>(WavRate);
+  const Volume v = VolumeFromEnvironment();  // full levels unless asked
+  if (v.music != 100 || v.speaker != 100) renderer_->SetLevels(v.music / 100.0, v.speaker / 100.0);
   return true;
 }
 
@@ -69,6 +72,9 @@ void HeadlessHost::WriteSoundUntil(uint64_t micros) {
 void HeadlessHost::Shutdown(int) {
   if (!renderer_) return;
   WriteSoundUntil(EmulatedMicros());
+  samples_.clear();
+  renderer_->RenderEnding(samples_);  // 5 ms more, falling to zero: no click at the end
+  wav_.Write(samples_.data(), samples_.size());
   if (!wav_.Close()) std::fprintf(stderr, "cannot write %s\n", wavPath_.c_str());
 }
 

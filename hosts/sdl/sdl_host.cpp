@@ -28,6 +28,7 @@
 #include "replay/recording.h"
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/key_map.h"
+#include "hosts/common/audio/volume_setting.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_display.h"
 #include "pc/vga.h"
@@ -143,8 +144,8 @@ class SdlHost : public Host {
   // The sound queued up to where real time is, and the window shown if it changed.
   void KeepUp(uint64_t now, uint64_t host) {
     const uint64_t real = pacer_.Real(host);
-    pacer_.FollowSoundQueue(real, [this] { return audio.QueueErrorMicros(); });
-    audio.Produce(std::min(now, real + FrameMicros));
+    pacer_.Lean(audio.ClockLean(), real);
+    audio.Produce(std::min(now, real + FrameMicros), host);
     if (display.Pending() && pacer_.MayPresent(now, host)) {
       display.Present();
       pacer_.Presented(host);
@@ -320,7 +321,7 @@ int RunSdl() {
     return 1;
   }
   SetSoundEventLogsBounded(true);  // the sound's logs keep only what the renderer has yet to read
-  host.audio.Open();
+  host.audio.Open(VolumeFromEnvironment());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   SDL_StartTextInput();

@@ -206,6 +206,7 @@ class VideoHost : public Host {
     }
     samples_.clear();
     renderer_.RenderUntil(now, samples_);
+    if (finishing_) renderer_.RenderEnding(samples_);  // 5 ms more, falling to zero, as the WAV ends
     std::vector<uint8_t> pcm;
     for (int16_t s : samples_) {
       if (sample_++ < fromSample_) continue;

@@ -1,6 +1,7 @@
 #include "hosts/common/audio/rate_control.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // A proportional-integral controller on the queue's error as a share of the
@@ -30,7 +31,11 @@ void RateControl::Observe(double queuedSamples, uint64_t micros) {
   fill_ += dt / (SmoothingSeconds + dt) * (queuedSamples - fill_);
   const double error = (fill_ - settings_.targetSamples) / settings_.targetSamples;
   const double reach = settings_.maxSkew + settings_.maxLean;
-  integral_ = std::clamp(integral_ - Integral * error * dt, -reach, reach);
+  // The integral learns only while the correction is within reach: a burst
+  // of the device (a stall, a sound server filling its own buffer) is met by
+  // the proportional part alone and is not taken for the device's pace.
+  if (std::abs(integral_ - Proportional * error) < reach)
+    integral_ = std::clamp(integral_ - Integral * error * dt, -reach, reach);
   const double pace = integral_ - Proportional * error;
   skew_ = std::clamp(pace, -settings_.maxSkew, settings_.maxSkew);
   lean_ = std::clamp(pace - skew_, -settings_.maxLean, settings_.maxLean);

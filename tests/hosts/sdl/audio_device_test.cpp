@@ -10,12 +10,17 @@
 #include "pc/speaker.h"
 
 namespace {
+uint64_t HostMicros() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
 // Moves the emulated clock on and queues its sound, as the window does, for
 // about `ms` of real time too (SDL's silent driver plays at real pace).
 void Play(SdlAudio& audio, int ms) {
   for (int i = 0; i < ms / 10; ++i) {
     AdvanceClock(10000);
-    audio.Produce(EmulatedMicros());
+    audio.Produce(EmulatedMicros(), HostMicros());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -30,7 +35,7 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
     audio.Close();
     GTEST_SKIP() << "SDL's silent audio driver could not be opened";
   }
-  audio.Produce(EmulatedMicros());  // the time before the device is skipped
+  audio.Produce(EmulatedMicros(), HostMicros());  // the time before the device is skipped
 
   Sound(440);
   Play(audio, 100);
@@ -45,7 +50,7 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
 
   Sound(880);
   AdvanceClock(1000);
-  audio.Produce(EmulatedMicros());
+  audio.Produce(EmulatedMicros(), HostMicros());
   EXPECT_FALSE(audio.Silent()) << "the next sound wakes it";
   NoSound();
   audio.Close();

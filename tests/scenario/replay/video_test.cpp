@@ -108,7 +108,15 @@ TEST(VideoTool, ASpanIsCutFromTheRunAtItsScale) {
   EXPECT_EQ(Probe(dir / "span.mp4", "v:0", "nb_read_frames"), "90");
   EXPECT_TRUE(Frame(dir / "span.mp4", 0) == Frame(dir / "whole.mp4", 60));
   EXPECT_TRUE(Frame(dir / "span.mp4", 89) == Frame(dir / "whole.mp4", 149));
-  EXPECT_TRUE(Sound(dir / "span.mp4") == h.wavData.substr(44100 * 2, 66150 * 2)) << "one and a half seconds from 1 s";
+  // One and a half seconds from 1 s, and then the next 5 ms falling to zero.
+  const std::string span = Sound(dir / "span.mp4");
+  ASSERT_EQ(span.size(), (66150u + 220u) * 2);
+  EXPECT_TRUE(span.substr(0, 66150 * 2) == h.wavData.substr(44100 * 2, 66150 * 2));
+  for (size_t i = 0; i < 220; ++i) {
+    const auto at = [](const std::string& d, size_t k) { return int16_t(uint8_t(d[2 * k]) | uint8_t(d[2 * k + 1]) << 8); };
+    const int16_t wav = at(h.wavData, 44100 + 66150 + i);
+    ASSERT_EQ(at(span, 66150 + i), int16_t(double(wav) * double(219 - i) / 219)) << i;
+  }
 
   // The default: H.264 with full colour, each pixel a square of the scale.
   ASSERT_EQ(MakeVideo(dir, "--scale 3 --to 0.5 keys.txt big.mp4 e"), 0) << ReadFile(dir / "video_err.txt");

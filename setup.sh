@@ -127,6 +127,7 @@ case "$mode" in
       one_test "fuzz: $target" tools/fuzz/run_fuzz.sh "$target"
     done
     one_test "web: touch keypad" /usr/bin/python3 tests/hosts/web/test_keypad.py
+    one_test "web: the site's server" /usr/bin/python3 tests/hosts/web/test_server.py
     echo "== the browser version in headless Chromium"
     if web_build; then
       # One at a time: the sound test keeps real time and wants the machine to itself.
@@ -155,9 +156,8 @@ case "$mode" in
   web)
     install_missing $web_packages
     web_build
-    port="${DORVEX_WEB_PORT:-8080}"
-    echo "DORVEX in a browser: http://127.0.0.1:$port/ (build-web/site can be copied to any static file host)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
+    # gzip, validators from the contents, long key scripts in the query
+    exec /usr/bin/python3 hosts/web/serve.py build-web/site "${DORVEX_WEB_PORT:-8080}"
     ;;
   *)
     echo "usage: ./setup.sh play [options] | ./setup.sh test | ./setup.sh package | ./setup.sh web" >&2

@@ -5,12 +5,10 @@ Chromium through WebDriver; the helpers below read the page's window.dorvex.
 Run with /usr/bin/python3 (Debian's python3-selenium and chromium-driver).
 """
 import base64
-import functools
-import http.server
 import os
 import shutil
-import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -20,29 +18,19 @@ import urllib.parse
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "hosts", "web"))
+import serve  # noqa: E402
+
 SITE = os.environ.get("DORVEX_SITE", "build-web/site")
 NATIVE = os.environ.get("DORVEX_NATIVE", "build")
 
 
-class _Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
-
-
-class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
 class Site:
-    """A site folder served on a free port of 127.0.0.1 while the object lives."""
+    """A site folder served on a free port of 127.0.0.1 while the object lives,
+    by the server ./setup.sh web uses (gzip, validators from the contents)."""
 
     def __init__(self, folder=SITE):
-        handler = functools.partial(_Quiet, directory=os.path.abspath(folder))
-        self.server = _Server(("127.0.0.1", 0), handler)
+        self.server = serve.serve(folder, quiet=True)
         self.port = self.server.server_address[1]
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

@@ -14,6 +14,7 @@ play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-de
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages util-linux"  # setpriv: the file tests run as an ordinary player
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests
+packages="$packages firefox-esr webkit2gtk-driver pulseaudio"  # the same in Firefox and WebKitGTK (sound to a null sink)
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
 packages="$packages retroarch-dev"  # the libretro API header, for the libretro core
@@ -133,6 +134,13 @@ case "$mode" in
       # One at a time: the sound test keeps real time and wants the machine to itself.
       for t in replays typed_keys persistence touch_game offline sound; do
         one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/test_$t.py
+      done
+      echo "== the replays and the sound in Firefox and WebKitGTK"
+      for engine in firefox webkit; do
+        for t in replays sound; do
+          one_test "web ($engine): $t" env DORVEX_BROWSER=$engine DORVEX_SITE=build-web/site DORVEX_NATIVE=build \
+            /usr/bin/python3 tests/hosts/web/test_$t.py
+        done
       done
     else
       echo "FAILED: the browser version was not built"; tally 0 1

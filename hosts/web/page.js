@@ -131,11 +131,13 @@
     const ready = window.isSecureContext && sound.context.audioWorklet
       ? sound.context.audioWorklet.addModule('audio-worklet.js').then(makeWorklet)
       : Promise.resolve();                // plain http: scheduled buffers
-    ready.catch(() => {}).then(() => {
+    // Samples go to the audio only once its clock runs: a context the browser
+    // keeps suspended (no sound device, a refused autoplay) plays nothing, and
+    // the game's pace must not follow a clock that stands still.
+    ready.catch(() => {}).then(() => sound.context.resume()).then(() => {
       sound.started = true;
       sound.first = sound.handed;
-      sound.context.resume();
-    });
+    }, () => {});
   }
   function makeWorklet() {
     sound.node = new AudioWorkletNode(sound.context, 'dorvex-output', {
@@ -187,7 +189,7 @@
     sound.nextTime += copy.length / Rate;
   }
   function queuedSamples() {
-    if (!sound.started || document.hidden) return -1;
+    if (!sound.started || document.hidden || sound.context.state !== 'running') return -1;
     const c = sound.context;
     if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate)) + sound.batched;
     return Math.max(0, Math.round(sound.queued - (c.currentTime - sound.reportedAt) * Rate));

@@ -10,9 +10,6 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.common.by import By  # noqa: E402
-
 import webpage  # noqa: E402
 
 SCRIPT = "Space 1 A n n Enter y Enter wait:40000 5"  # music on, then 40 s in the menu
@@ -40,7 +37,7 @@ class WorkletReceivesEverySample(unittest.TestCase):
         try:
             d.get(site.url(seed=2, keys=SCRIPT, keepsound=1))
             webpage.wait_state(d, "running")
-            ActionChains(d).click(d.find_element(By.ID, "screen")).perform()  # the audio starts on a click
+            webpage.click(d, "#screen")  # the audio starts on a click
             time.sleep(10.5)
             report = d.execute_async_script("dorvex.soundReport().then(arguments[arguments.length - 1])")
         finally:

@@ -1,8 +1,10 @@
-"""Driving the DORVEX page in headless Chromium for the browser tests.
+"""Driving the DORVEX page in a browser for the browser tests.
 
 Site(folder) serves a built site on 127.0.0.1; browser() starts headless
-Chromium through WebDriver; the helpers below read the page's window.dorvex.
-Run with /usr/bin/python3 (Debian's python3-selenium and chromium-driver).
+Chromium through WebDriver (or Firefox over Marionette, or WebKitGTK through
+its WebDriver, as DORVEX_BROWSER says); the helpers below read the page's
+window.dorvex. Run with /usr/bin/python3 (Debian's python3-selenium,
+chromium-driver, firefox-esr and webkit2gtk-driver).
 """
 import base64
 import os
@@ -43,8 +45,20 @@ class Site:
         self.server.server_close()
 
 
-def browser(profile=None, width=1400, height=1100):
-    """Headless Chromium with a fresh (or the given) profile directory."""
+ENGINE = os.environ.get("DORVEX_BROWSER", "chromium")  # chromium, firefox or webkit
+
+
+def browser(profile=None, width=1400, height=1100, engine=None):
+    """A browser with a fresh (or the given) profile directory: headless
+    Chromium, unless engine (or DORVEX_BROWSER) names Firefox or WebKitGTK."""
+    engine = engine or ENGINE
+    if engine == "firefox":
+        import marionette
+        return marionette.Firefox(width, height, profile)
+    if engine == "webkit":
+        return WebKit(width, height)
+    if engine != "chromium":
+        raise ValueError(f"no browser engine {engine!r}")
     opts = webdriver.ChromeOptions()
     opts.binary_location = "/usr/bin/chromium"
     for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
@@ -54,6 +68,66 @@ def browser(profile=None, width=1400, height=1100):
     if profile:
         opts.add_argument(f"--user-data-dir={profile}")
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opts)
+
+
+class Xvfb:
+    """A virtual X display of its own (the first free number) while the object lives."""
+
+    def __init__(self, width, height):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                                         "-nolisten", "tcp"], pass_fds=[write],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = os.read(read, 64).decode().strip()
+        os.close(read)
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class WebKit(webdriver.WebKitGTK):
+    """WebKitGTK's MiniBrowser through WebKitWebDriver, on an Xvfb display of its own."""
+
+    def __init__(self, width, height):
+        from selenium.webdriver.webkitgtk.options import Options
+        self.screen = Xvfb(width, height)
+        opts = Options()
+        opts.binary_location = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+        opts.add_argument("--automation")
+        opts.add_argument(f"--geometry={width}x{height}")
+        old = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.screen.display  # the driver starts the browser with our environment
+        try:
+            super().__init__(executable_path="/usr/bin/WebKitWebDriver", options=opts)
+        except Exception:
+            self.screen.close()
+            raise
+        finally:
+            if old is None:
+                os.environ.pop("DISPLAY", None)
+            else:
+                os.environ["DISPLAY"] = old
+
+    def quit(self):
+        try:
+            super().quit()
+        finally:
+            self.screen.close()
+
+
+def click(driver, css):
+    """A real click on the element (what starts the page's sound)."""
+    if hasattr(driver, "click"):
+        driver.click(css)
+        return
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    ActionChains(driver).click(driver.find_element(By.CSS_SELECTOR, css)).perform()
 
 
 def wait_for(driver, script, timeout=60, poll=0.05):

@@ -176,6 +176,12 @@ void FileError(const DosFile& f, int code, const std::string& reason) {
   RunError(code, f.where, f.path + ": " + reason);
 }
 
+bool IsGameFileName(const std::string& name) {
+  for (const char* game : {"dorvex.dat", "dorvex.cfg", "dorvex.tek", "dorvex.log", "dorvex.mod"})
+    if (strcasecmp(name.c_str(), game) == 0) return true;
+  return false;
+}
+
 void SetInstalledDataDir(const std::string& dir) { installedDataDir = dir; }
 
 std::string InstalledDataDir() {

@@ -90,6 +90,10 @@ void Close(DosFile& f);  // a save is complete (flushed, in place) only after th
 // Errors of the host mapped to the numbers DOS would report.
 int DosErrorFromErrno(int err);
 
+// Whether name is one of the game's own files (dorvex.dat, dorvex.cfg,
+// dorvex.tek, dorvex.log, dorvex.mod) without regard to case.
+bool IsGameFileName(const std::string& name);
+
 // Directory of the installed data files (dorvex.tek, dorvex.log, dorvex.mod):
 // the one set by SetInstalledDataDir, else data/ beside the executable, else
 // <prefix>/share/dorvex.

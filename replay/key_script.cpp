@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "files/files.h"
+
 namespace {
 // PC scan codes of the letter keys, A to Z.
 const uint8_t LetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -74,6 +76,18 @@ bool Unescape(const std::string& text, std::string& out) {
     i += 2;
   }
   return true;
+}
+
+// A shot is a new file of a plain name in the run's own directory: a script
+// (a recording is one, and recordings are passed around) may not name a path
+// elsewhere, a device, or one of the game's own files.
+std::string ShotNameProblem(const std::string& name) {
+  if (name.find('/') != std::string::npos || name == "." || name == "..")
+    return "a shot is a plain file name, without \"/\", in the directory of the run";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32) return "a shot's name has no control characters";
+  if (IsGameFileName(name)) return "a shot never takes the name of one of the game's files";
+  return "";
 }
 }  // namespace
 
@@ -280,6 +294,10 @@ bool KeyScriptParser::Token(const std::string& token) {
     wait.low = uint32_t(n);
     script_.items.push_back(wait);
   } else if (!inGroup_ && StartsWith(token, "shot:", rest) && !rest.empty()) {
+    if (const std::string why = ShotNameProblem(rest); !why.empty())
+      return Fail("\"" + token + "\": " + why);
+    for (const std::string& taken : script_.shotFiles)
+      if (taken == rest) return Fail("\"" + token + "\": a second shot of that name");
     ScriptItem shot{ScriptItem::Shot};
     shot.low = uint32_t(script_.shotFiles.size());
     script_.shotFiles.push_back(rest);

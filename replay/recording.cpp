@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "pc/clock.h"
@@ -23,25 +24,11 @@ RunEnd endCause = RunEnd::Exit;
 uint64_t endMicros = 0;
 KeyMoment endMoment = KeyMoment::Clock;
 
-// A starting file as the game will find it; false when there is none it could read.
+// A starting file as the game will find it; false when there is none it could
+// read (a link the link rule refuses among them: what it points at may be
+// another file of the player's, which a recording must not carry away).
 bool ReadStartingFile(const std::string& name, std::string& bytes) {
-  const std::string path = ResolveFileName(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  char buffer[65536];
-  bytes.clear();
-  while (ok) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    bytes.append(buffer, size_t(n));
-  }
-  close(fd);
-  return ok;
+  return ReadWholeRegularFile(ResolveFileName(name), SIZE_MAX, bytes);
 }
 
 void WriteStartingFile(const char* name) {

@@ -1,6 +1,7 @@
 #include "replay/replay_settings.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <string>
 
 #include "replay/key_script_file.h"
+#include "files/files.h"
 #include "pc/params.h"
+#include "pc/program.h"
 #include "pc/random.h"
 #include "replay/recording.h"
 #include "pc/trace_file.h"
@@ -73,23 +76,67 @@ bool TakeRecordedSettings(const RecordingHeader& h, std::optional<uint32_t> give
   return true;
 }
 
-// Removes every spelling of name in the current directory, so the one written
-// next is the one the game finds.
-bool RemoveSpellings(const std::string& name) {
+// Why DORVEX_REPLAY_DIR, entered, cannot hold a replay ("" when it can): it
+// must be the player's own, writable by no one else (no one can plant a link
+// or swap a file there), and hold none of the game's files (a replay never
+// writes over a register or a setting).
+std::string NamedDirProblem() {
+  struct stat st;
+  if (stat(".", &st) != 0) return std::strerror(errno);
+  if (st.st_uid != geteuid()) return "it is not yours";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write it";
   DIR* d = opendir(".");
-  if (!d) return false;
-  bool ok = true;
+  if (!d) return std::strerror(errno);
+  std::string found;
   while (dirent* e = readdir(d))
-    if (strcasecmp(e->d_name, name.c_str()) == 0 && unlink(e->d_name) != 0) ok = false;
+    if (IsGameFileName(e->d_name)) found = e->d_name;
   closedir(d);
-  return ok;
+  if (!found.empty()) return "it holds " + found + ", one of the game's files";
+  return "";
 }
 
+std::string replayDir;     // a fresh one of our own, removed at the end unless kept
+bool keepReplayDir = false;
+
+// The fresh replay directory goes at the end of the run, with what the game wrote in it.
+void RemoveReplayDir(int) {
+  if (replayDir.empty()) return;
+  if (keepReplayDir) {
+    std::fprintf(stderr, "the replay directory is kept: %s\n", replayDir.c_str());
+    return;
+  }
+  if (DIR* d = opendir(replayDir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        unlinkat(dirfd(d), e->d_name, 0);
+    closedir(d);
+  }
+  rmdir(replayDir.c_str());
+  replayDir.clear();
+}
+
+// The recorded starting file, made new (never through a link, never over an entry).
+bool LayOut(const std::string& name, const std::string& bytes) {
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
+// A replay plays in a private directory of its own (0700): a fresh one,
+// removed at the end unless DORVEX_KEEP_REPLAY_DIR=1, or DORVEX_REPLAY_DIR
+// (made if missing) when it passes NamedDirProblem.
 bool EnterReplayDir(const RecordingHeader& h) {
   std::string dir;
-  if (const char* named = std::getenv("DORVEX_REPLAY_DIR")) {
+  const char* named = std::getenv("DORVEX_REPLAY_DIR");
+  if (named) {
     dir = named;
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) dir.clear();
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) dir.clear();
   } else {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dorvex-replay-XXXXXX";
@@ -99,16 +146,40 @@ bool EnterReplayDir(const RecordingHeader& h) {
     std::fprintf(stderr, "cannot make the replay directory %s: %s\n", dir.c_str(), std::strerror(errno));
     return false;
   }
+  if (named) {
+    if (const std::string why = NamedDirProblem(); !why.empty()) {
+      std::fprintf(stderr, "DORVEX_REPLAY_DIR=%s cannot hold a replay: %s\n", named, why.c_str());
+      return false;
+    }
+  } else {
+    replayDir = dir;
+    const char* keep = std::getenv("DORVEX_KEEP_REPLAY_DIR");
+    keepReplayDir = keep && std::strcmp(keep, "1") == 0;
+    AtHalt(RemoveReplayDir);
+  }
   for (const auto& [name, bytes] : h.files) {
-    bool ok = RemoveSpellings(name);
-    if (ok && bytes) ok = bool(std::ofstream(name, std::ios::binary) << *bytes);
-    if (!ok) {
-      std::fprintf(stderr, "cannot lay out %s in the replay directory %s\n", name.c_str(), dir.c_str());
+    if (bytes && !LayOut(name, *bytes)) {
+      std::fprintf(stderr, "cannot lay out %s in the replay directory %s: %s\n", name.c_str(),
+                   dir.c_str(), std::strerror(errno));
+      RemoveReplayDir(0);  // the run ends before it starts, not through Halt
       return false;
     }
   }
   char cwd[PATH_MAX];
   std::fprintf(stderr, "replaying in %s\n", getcwd(cwd, sizeof cwd) ? cwd : dir.c_str());
+  return true;
+}
+
+// Every shot is a new file: a name that is taken refuses the script before the run.
+bool ShotsAreNew(const KeyScript& keys) {
+  for (const std::string& shot : keys.shotFiles) {
+    struct stat st;
+    if (lstat(shot.c_str(), &st) == 0) {
+      std::fprintf(stderr, "shot:%s: there is already an entry of that name; a shot never writes "
+                   "over one\n", shot.c_str());
+      return false;
+    }
+  }
   return true;
 }
 
@@ -126,7 +197,8 @@ void AnchorPathSettings() {
   if (startDir.empty() && getcwd(cwd, sizeof cwd)) startDir = cwd;
 }
 
-bool ReadReplaySettings(KeyScript& keys) {
+namespace {
+bool ReadSettings(KeyScript& keys) {
   std::optional<uint32_t> seed;
   if (const char* text = std::getenv("DORVEX_SEED")) {
     uint32_t value;
@@ -149,6 +221,7 @@ bool ReadReplaySettings(KeyScript& keys) {
       return false;
     }
     for (std::string& shot : keys.shotFiles) shot = Absolute(shot);
+    if (!ShotsAreNew(keys)) return false;
     if (keys.header.version != 0 && !PrepareReplay(keys, seed)) return false;
   }
   if (const char* trace = std::getenv("DORVEX_TRACE")) {
@@ -165,4 +238,11 @@ bool ReadReplaySettings(KeyScript& keys) {
     }
   }
   return true;
+}
+}  // namespace
+
+bool ReadReplaySettings(KeyScript& keys) {
+  if (ReadSettings(keys)) return true;
+  RemoveReplayDir(0);  // refused before the run: the caller ends without Halt
+  return false;
 }

@@ -6,7 +6,10 @@
 
 bool WritePng(const std::string& path, int w, int h, const uint8_t* rgb) {
   std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (!fp) return false;
+  return fp && WritePng(fp, w, h, rgb);
+}
+
+bool WritePng(std::FILE* fp, int w, int h, const uint8_t* rgb) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {

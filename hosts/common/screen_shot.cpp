@@ -1,23 +1,28 @@
 #include "hosts/common/screen_shot.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "hosts/common/frame_composer.h"
 #include "hosts/common/png_write.h"
+#include "pc/program.h"
 
 namespace {
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
-}  // namespace
 
 // While the graphics are closed the shot shows the text screen. A raw dump
 // holds the screen's colour numbers and the DAC, as the program left them.
-bool WriteScreenShot(const std::string& file) {
+bool WriteShot(std::FILE* fp, bool png) {
   const ShownScreen shown = CurrentShownScreen();
   const int n = ScreenWidth * ScreenHeight;
-  if (EndsWith(file, ".png")) {  // what the player sees: the clear view when it is on
+  if (png) {  // what the player sees: the clear view when it is on
     const std::vector<uint32_t> frame = ComposeScreen();  // bytes R, G, B, A
     std::vector<uint8_t> rgb(size_t(n) * 3);
     for (int i = 0; i < n; ++i) {
@@ -25,14 +30,33 @@ bool WriteScreenShot(const std::string& file) {
       rgb[3 * i + 1] = uint8_t(frame[i] >> 8);
       rgb[3 * i + 2] = uint8_t(frame[i] >> 16);
     }
-    return WritePng(file, ScreenWidth, ScreenHeight, rgb.data());
+    return WritePng(fp, ScreenWidth, ScreenHeight, rgb.data());
   }
-  std::FILE* fp = std::fopen(file.c_str(), "wb");
-  if (!fp) return false;
   bool ok = std::fwrite(shown.pixels, 1, n, fp) == size_t(n);
   for (const DacColour& d : shown.colours) {
     uint8_t rgb[3] = {d.r, d.g, d.b};
     ok = ok && std::fwrite(rgb, 1, 3, fp) == 3;
   }
   return std::fclose(fp) == 0 && ok;
+}
+}  // namespace
+
+bool WriteScreenShot(const std::string& file) {
+  std::FILE* fp = std::fopen(file.c_str(), "wb");
+  return fp && WriteShot(fp, EndsWith(file, ".png"));
+}
+
+void TakeScriptShot(const std::string& file) {
+  const int fd =
+      open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == EEXIST || errno == ELOOP)) {
+    std::fprintf(stderr, "screenshot %s: there is already an entry of that name; a shot never "
+                 "writes over one\n", file.c_str());
+    Halt(98);
+  }
+  std::FILE* fp = fd < 0 ? nullptr : fdopen(fd, "wb");
+  if (!fp || !WriteShot(fp, EndsWith(file, ".png"))) {
+    std::fprintf(stderr, "cannot write screenshot %s: %s\n", file.c_str(), std::strerror(errno));
+    if (!fp && fd >= 0) close(fd);
+  }
 }

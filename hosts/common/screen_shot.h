@@ -12,3 +12,9 @@ bool WriteScreenShot(const std::string& file);
 // FrameComposer would (the clear view included when it is on), without
 // touching the changed tiles.
 std::vector<uint32_t> ComposeScreen();
+
+// A shot a key script or a recording asks for (a plain name, checked when the
+// script was read): made as a new file, never through a link, never over an
+// entry that is there (a file, a FIFO, a device), which ends the run with 98.
+// Any other failure is one line on standard error and the run goes on.
+void TakeScriptShot(const std::string& file);

@@ -27,9 +27,7 @@ constexpr uint64_t WavChunkMicros = 1000000;  // the WAV is written a second of 
 }  // namespace
 
 HeadlessHost::HeadlessHost() {
-  keys.takeShot = [](const std::string& file) {
-    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
-  };
+  keys.takeShot = TakeScriptShot;
   keys.scriptEnded = [] {
     std::fprintf(stderr, "key script ended\n");
     NoteRunEnd(RunEnd::ScriptUsedUp);

@@ -101,7 +101,7 @@ class SdlHost : public Host {
   }
 
   void TakeShot(const std::string& file) {
-    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
+    TakeScriptShot(file);
     if (!windowShotPath.empty()) TakeWindowShot();
     shotTaken_ = true;
   }

@@ -346,9 +346,7 @@ int main(int argc, char** argv) {
   setenv("DORVEX_KEYS", o.script.c_str(), 1);
   for (const char* unused : {"DORVEX_WAV", "DORVEX_SDL_SCREENSHOT"}) unsetenv(unused);
 
-  host.keys.takeShot = [](const std::string& file) {
-    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
-  };
+  host.keys.takeShot = TakeScriptShot;
   host.keys.scriptEnded = [] { host.ScriptUsedUp(); };
   KeyScript keys;
   if (!ReadReplaySettings(keys) || !ReadViewSetting()) return 98;

@@ -73,7 +73,7 @@ class WebHost : public Host {
   }
 
   void TakeShot(const std::string& file) {
-    if (!WriteScreenShot(file)) std::fprintf(stderr, "cannot write screenshot %s\n", file.c_str());
+    TakeScriptShot(file);
     display.Present();
     PageShotTaken(file.c_str());
   }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "files_fixture.h"
@@ -98,22 +99,82 @@ TEST_F(FileRun, TheRegistersModeIsKept) {
   EXPECT_EQ(Stat("dorvex.dat").st_uid, game_.Uid());
 }
 
+// The link rule: another user's link is followed only in a directory that no
+// one but its owner can write. Group-writable shares count as shared.
 TEST_F(FileRun, ALinkAnotherUserPlantedInASharedDirectoryIsNotFollowed) {
   if (!Unprivileged::AsRoot()) GTEST_SKIP() << "needs a second user to plant the link";
-  // A sticky directory everyone may write, like /tmp; the link is root's.
-  fs::permissions(game_.PlayDir(), fs::perms(01777));
+  const struct {
+    const char* what;
+    fs::perms mode;
+  } shares[] = {{"sticky, everyone may write (/tmp)", fs::perms(01777)},
+                {"the group may write", fs::perms(0775)},
+                {"the group may write, set-group-id", fs::perms(02775)}};
+  for (const auto& share : shares) {
+    SCOPED_TRACE(share.what);
+    for (const auto& e : fs::directory_iterator(game_.PlayDir())) fs::remove(e.path());
+    fs::permissions(game_.PlayDir(), share.mode);
+    SoundOff();
+    // The player's own register kept elsewhere; the link is root's.
+    const fs::path victim = game_.PlayDir().parent_path() / "victim";
+    const std::string precious = PlayerRecord("Vic", 1, 2, 3);
+    std::ofstream(victim, std::ios::binary) << precious;
+    game_.Chown(victim);
+    fs::permissions(victim, fs::perms(0600));
+    fs::create_symlink(victim, At("dorvex.dat"));
+    // Recorded as well: the recording must not carry the player's file away.
+    EXPECT_EQ(game_.Run(NewAnn, {}, "export DORVEX_RECORD=rec.txt;"), 5);
+    EXPECT_NE(game_.Out().find("Runtime error 5 at SavePlayers\ndorvex.dat: a symbolic link"),
+              std::string::npos)
+        << game_.Out();
+    EXPECT_EQ(Unprivileged::Slurp(victim), precious);
+    EXPECT_TRUE(fs::is_symlink(At("dorvex.dat")));
+    const std::string recording = Read("rec.txt");
+    EXPECT_NE(recording.find("file:dorvex.dat:none\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find("566963"), std::string::npos) << "Vic's record, in hex";
+    fs::remove(victim);
+  }
+  fs::permissions(game_.PlayDir(), fs::perms(0755));
+}
+
+// A directory the player may enter and write but not list (mode 0300): the
+// register is found under the spellings the game itself uses, not made again.
+TEST_F(FileRun, InADirectoryThatCannotBeListedTheRegisterIsFoundNotMadeTwice) {
+  if (!Unprivileged::AsRoot()) GTEST_SKIP() << "root lists every directory";
   SoundOff();
-  const fs::path victim = game_.PlayDir().parent_path() / "victim";
-  const std::string precious = PlayerRecord("Vic", 1, 2, 3);
-  std::ofstream(victim, std::ios::binary) << precious;
-  game_.Chown(victim);
-  fs::create_symlink(victim, At("dorvex.dat"));
-  EXPECT_EQ(game_.Run(NewAnn), 5);
-  EXPECT_NE(game_.Out().find("Runtime error 5 at SavePlayers\ndorvex.dat: a symbolic link"),
-            std::string::npos)
-      << game_.Out();
-  EXPECT_EQ(Unprivileged::Slurp(victim), precious);
-  EXPECT_TRUE(fs::is_symlink(At("dorvex.dat")));
+  Write("dorvex.dat", PlayerRecord("Bob", 3, 7, 9));
+  fs::permissions(game_.PlayDir(), fs::perms(0300));
+  EXPECT_EQ(game_.Run(NewAnn), 0) << game_.Out();
+  fs::permissions(game_.PlayDir(), fs::perms(0755));
+  EXPECT_EQ(Read("dorvex.dat"), PlayerRecord("Bob", 3, 7, 9) + PlayerRecord("Ann", 0, 4, 0));
+  EXPECT_EQ(OtherEntries({"dorvex.dat", "dorvex.cfg"}), 0) << "no DORVEX.dat beside it";
+}
+
+// Entries that are not regular files are refused from a look at them, never
+// opened: opening a device may do something, and opening a FIFO wakes its writer.
+TEST_F(FileRun, AFifoInPlaceOfAFileIsNeverOpened) {
+  const struct {
+    const char* name;
+    int exit;
+  } cases[] = {{"dorvex.dat", 5}, {"dorvex.mod", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(game_.PlayDir())) fs::remove(e.path());
+    Write("dorvex.cfg", "sound=\r\non\r\n");
+    const std::string fifo = At(c.name).string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    game_.Chown(fifo);
+    std::atomic<bool> opened{false};
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);  // returns once someone opens it to read
+      opened = true;
+      if (fd >= 0) close(fd);
+    });
+    EXPECT_EQ(game_.Run(NewAnn, {}, "", false, 20), c.exit) << game_.Out();
+    EXPECT_FALSE(opened) << "the game opened the FIFO";
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+    writer.join();
+    close(reader);
+  }
 }
 
 TEST_F(FileRun, TwoSpellingsOfTheRegisterAreOneFileTheFirstInByteOrder) {

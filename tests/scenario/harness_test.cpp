@@ -78,6 +78,7 @@ TEST_F(Harness, TheSameSeedAndScriptGiveTheSameTraceAndScreen) {
   Script("wait:300 shot:a.dump");
   ASSERT_EQ(Run("DORVEX_SEED=3 DORVEX_KEYS=keys.txt DORVEX_TRACE=t1.txt"), 99);
   const std::string trace1 = Read("t1.txt"), dump1 = Read("a.dump");
+  fs::remove(dir_ / "a.dump");  // a shot is always a new file
   ASSERT_EQ(Run("DORVEX_SEED=3 DORVEX_KEYS=keys.txt DORVEX_TRACE=t2.txt"), 99);
   EXPECT_EQ(trace1, Read("t2.txt"));
   EXPECT_EQ(dump1, Read("a.dump"));

@@ -2,6 +2,7 @@
 // replay takes from it, refuses, and where it plays.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -69,7 +70,7 @@ TEST(Recording, AReplayRunsAsRecordedInAScratchDirectoryAndLeavesTheCurrentOneAl
   const Recorded r = Record("scratch", {{"dorvex.cfg", Off}, {"dorvex.dat", TwoPlayers}}, Game, {"v", "0"});
   ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
   const fs::path here = MakeScratchDir("scratch_replay", {{"dorvex.dat", "mine"}});
-  const Outputs p = Replay(here, r.run.recording);  // no command line: the recorded one
+  const Outputs p = Replay(here, r.run.recording, {{"DORVEX_KEEP_REPLAY_DIR", "1"}});  // the recorded command line
   EXPECT_EQ(p.exitCode, 0) << p.err;
   EXPECT_TRUE(p.trace == r.run.trace);
   EXPECT_EQ(p.recording, r.run.recording);
@@ -77,9 +78,108 @@ TEST(Recording, AReplayRunsAsRecordedInAScratchDirectoryAndLeavesTheCurrentOneAl
   const std::string scratch = ReplayDir(p.err);
   ASSERT_FALSE(scratch.empty()) << p.err;
   EXPECT_NE(fs::path(scratch), here);
+  EXPECT_NE(p.err.find("the replay directory is kept: " + scratch), std::string::npos) << p.err;
+  EXPECT_EQ(fs::status(scratch).permissions(), fs::perms::owner_all) << "private to the player";
   EXPECT_EQ(ReadFile(fs::path(scratch) / "dorvex.dat"), ReadFile(r.dir / "dorvex.dat"));
   EXPECT_NE(ReadFile(r.dir / "dorvex.dat"), TwoPlayers) << "the game was stored";
   fs::remove_all(scratch);
+
+  // Not asked to keep it, the directory goes at the end, also when the run is
+  // refused after it was laid out (here: the trace cannot be written).
+  const struct {
+    std::map<std::string, std::string> env;
+    int exit;
+  } ends[] = {{{}, 0}, {{{"DORVEX_TRACE", "no-such-dir/trace.txt"}}, 98}};
+  for (const auto& e : ends) {
+    const Outputs q = Replay(here, r.run.recording, e.env);
+    EXPECT_EQ(q.exitCode, e.exit) << q.err;
+    const std::string gone = ReplayDir(q.err);
+    ASSERT_FALSE(gone.empty()) << q.err;
+    EXPECT_FALSE(fs::exists(gone)) << gone;
+  }
+}
+
+// A shot is a new file of a plain name: a key script or a recording (a file
+// players pass around) can name no path elsewhere, no file that is there and
+// none of the game's own files; such a script ends with 98 and writes nothing.
+TEST(Recording, AShotIsANewFileOfAPlainNameInTheDirectoryOfTheRun) {
+  const Recorded r = Record("shots", {{"dorvex.cfg", Off}}, Game);
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const fs::path outside = MakeScratchDir("shots_outside");
+  const struct {
+    std::string shot;
+    bool recording;  // in a recording, else in a plain key script
+    const char* says;
+  } cases[] = {
+      {"DORVEX.dat", true, "one of the game's files"},
+      {"dorvex.CFG", false, "one of the game's files"},
+      {"Dorvex.Mod", false, "one of the game's files"},
+      {"../escape.png", true, "a plain file name"},
+      {(outside / "abs.png").string(), false, "a plain file name"},
+      {"..", false, "a plain file name"},
+      {"taken.png", true, "there is already an entry of that name"},
+      {"link.png", false, "there is already an entry of that name"},
+      {"pipe", true, "there is already an entry of that name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    const fs::path here = MakeScratchDir("shots_replay", {{"dorvex.cfg", Off}, {"dorvex.dat", TwoPlayers},
+                                                          {"taken.png", "mine"}});
+    fs::remove(here.parent_path() / "escape.png");
+    fs::create_symlink(outside / "victim", here / "link.png");
+    ASSERT_EQ(mkfifo((here / "pipe").c_str(), 0600), 0);
+    const std::string keys = c.recording ? RecordingWithShots(r.run.recording, {{2, c.shot}})
+                                         : ScriptWithShots(WithNameSpelled(Game), {{2, c.shot}});
+    const Outputs p = Replay(here, keys, {{"DORVEX_REPLAY_DIR", (here / "game").string()}});
+    EXPECT_EQ(p.exitCode, 98) << p.err;
+    EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+    EXPECT_EQ(ReadFile(here / "dorvex.dat"), TwoPlayers);
+    EXPECT_EQ(ReadFile(here / "dorvex.cfg"), Off);
+    EXPECT_EQ(ReadFile(here / "taken.png"), "mine");
+    EXPECT_TRUE(fs::is_fifo(here / "pipe"));
+    EXPECT_FALSE(fs::exists(here.parent_path() / "escape.png"));
+    EXPECT_FALSE(fs::exists(outside / "abs.png"));
+    EXPECT_FALSE(fs::exists(outside / "victim")) << "not through the link";
+    EXPECT_FALSE(fs::exists(here / "game")) << "refused before anything was laid out";
+    fs::remove_all(here);
+  }
+  // Two shots of one name in one script: the second would write over the first.
+  const fs::path here = MakeScratchDir("shots_twice", {{"dorvex.cfg", Off}});
+  const Outputs p = Replay(here, "shot:a.png Space shot:a.png");
+  EXPECT_EQ(p.exitCode, 98);
+  EXPECT_NE(p.err.find("a second shot of that name"), std::string::npos) << p.err;
+  EXPECT_FALSE(fs::exists(here / "a.png"));
+}
+
+TEST(Recording, ANamedReplayDirectoryMustBeThePlayersOwnAndHoldNoneOfTheGamesFiles) {
+  const Recorded r = Record("named_refused", {{"dorvex.cfg", Off}, {"dorvex.dat", TwoPlayers}}, Game);
+  ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
+  const struct {
+    const char* what;
+    fs::perms mode;
+    const char* file;  // in the directory before the replay ("" none)
+    const char* says;
+  } cases[] = {
+      {"a register in it", fs::perms(0700), "DORVEX.Dat", "it holds DORVEX.Dat, one of the game's files"},
+      {"a setting in it", fs::perms(0700), "dorvex.cfg", "it holds dorvex.cfg, one of the game's files"},
+      {"group-writable", fs::perms(0770), "", "others may write it"},
+      {"world-writable and sticky", fs::perms(01777), "", "others may write it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path here = MakeScratchDir("named_refused_replay");
+    const fs::path game = here / "game";
+    fs::create_directories(game);
+    fs::permissions(game, c.mode);
+    if (*c.file) WriteFile(game / c.file, "stale");
+    const Outputs p = Replay(here, r.run.recording, {{"DORVEX_REPLAY_DIR", game.string()}});
+    EXPECT_EQ(p.exitCode, 98) << p.err;
+    EXPECT_NE(p.err.find("cannot hold a replay: " + std::string(c.says)), std::string::npos) << p.err;
+    if (*c.file) {
+      EXPECT_EQ(ReadFile(game / c.file), "stale");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(game), fs::directory_iterator()), *c.file ? 1 : 0);
+  }
 }
 
 TEST(Recording, ANamedReplayDirectoryIsLaidOutFromTheRecording) {
@@ -87,13 +187,11 @@ TEST(Recording, ANamedReplayDirectoryIsLaidOutFromTheRecording) {
   ASSERT_EQ(r.run.exitCode, 0) << r.run.err;
   const fs::path here = MakeScratchDir("named_replay");
   const fs::path game = here / "game";
-  fs::create_directories(game);
-  WriteFile(game / "DORVEX.Dat", "stale");  // another spelling of the register goes
   const Outputs p = Replay(here, r.run.recording, {{"DORVEX_REPLAY_DIR", game.string()}});
   EXPECT_EQ(p.exitCode, 0) << p.err;
   EXPECT_TRUE(p.trace == r.run.trace);
   EXPECT_TRUE(p.wav == r.run.wav);
-  EXPECT_FALSE(fs::exists(game / "DORVEX.Dat"));
+  EXPECT_EQ(fs::status(game).permissions(), fs::perms::owner_all) << "made private to the player";
   EXPECT_EQ(ReadFile(game / "dorvex.dat"), ReadFile(r.dir / "dorvex.dat"));
   EXPECT_EQ(ReadFile(game / "dorvex.cfg"), Off);
   EXPECT_TRUE(fs::exists(here / "trace.txt")) << "outputs stay where they were named";

@@ -103,6 +103,7 @@ TEST(VideoTool, ASpanIsCutFromTheRunAtItsScale) {
   const fs::path dir = MakeScratchDir("video_span", {{"dorvex.cfg", MusicOn}});
   WriteFile(dir / "keys.txt", ToTheMenu);
   ASSERT_EQ(MakeVideo(dir, "--lossless --scale 1 keys.txt whole.mp4 e"), 0);
+  fs::remove(dir / "menu.raw");  // a shot is always a new file
   ASSERT_EQ(MakeVideo(dir, "--lossless --scale 1 --from 1 --to 2.5 keys.txt span.mp4 e"), 0)
       << ReadFile(dir / "video_err.txt");
   EXPECT_EQ(Probe(dir / "span.mp4", "v:0", "nb_read_frames"), "90");
@@ -119,6 +120,7 @@ TEST(VideoTool, ASpanIsCutFromTheRunAtItsScale) {
   }
 
   // The default: H.264 with full colour, each pixel a square of the scale.
+  fs::remove(dir / "menu.raw");
   ASSERT_EQ(MakeVideo(dir, "--scale 3 --to 0.5 keys.txt big.mp4 e"), 0) << ReadFile(dir / "video_err.txt");
   const fs::path big = dir / "big.mp4";
   EXPECT_EQ(Probe(big, "v:0", "codec_name"), "h264");
@@ -127,6 +129,20 @@ TEST(VideoTool, ASpanIsCutFromTheRunAtItsScale) {
   EXPECT_EQ(Probe(big, "v:0", "width") + "x" + Probe(big, "v:0", "height"), "1920x1440");
   EXPECT_EQ(Probe(big, "v:0", "nb_read_frames"), "30");
   EXPECT_EQ(Probe(big, "a:0", "codec_name"), "aac");
+}
+
+TEST(VideoTool, AShotNeverWritesOverTheGamesFilesOrOutsideTheDirectory) {
+  const std::string register_ = std::string("\x10" "Ann             \x02\x00\x05\x00\x07\x00", 23);
+  for (const char* shot : {"DORVEX.DAT", "../out.raw"}) {
+    SCOPED_TRACE(shot);
+    const fs::path dir = MakeScratchDir("video_shot", {{"dorvex.cfg", MusicOn}, {"dorvex.dat", register_}});
+    WriteFile(dir / "keys.txt", std::string("Space shot:") + shot + "\n");
+    EXPECT_EQ(MakeVideo(dir, "keys.txt o.mp4"), 98);
+    EXPECT_NE(ReadFile(dir / "video_err.txt").find("shot:"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "dorvex.dat"), register_);
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "out.raw"));
+    EXPECT_FALSE(fs::exists(dir / "o.mp4"));
+  }
 }
 
 TEST(VideoTool, BadOptionsAreRefused) {

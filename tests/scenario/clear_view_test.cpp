@@ -50,6 +50,10 @@ class ClearView : public Scenario, public ::testing::WithParamInterface<int> {
   std::map<std::string, std::string> PlayWith(const std::string& view) {
     SoundOff();
     Write("dorvex.dat", PlayerRecord("Zed", 1, int16_t(GetParam()), 0));
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {  // a shot is always a new file
+      const std::string ext = e.path().extension().string();
+      if (ext == ".raw" || ext == ".png") std::filesystem::remove(e.path());
+    }
     environment = "DORVEX_VIEW=" + view;
     EXPECT_EQ(Play(SchemeScript(), "v 0", "5"), 0) << Read("err.txt");
     std::map<std::string, std::string> files;

@@ -34,10 +34,13 @@ class VirtualDisplay {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    // The number and its newline come in two writes; the server dies if the
+    // pipe is closed between them, so the line is read whole.
+    std::string line;
+    char c;
+    while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(buffer, size_t(n)).substr(0, std::string(buffer).find('\n'));
+    if (!line.empty()) name_ = ":" + line;
   }
   ~VirtualDisplay() {
     if (pid_ > 0) {

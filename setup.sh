@@ -2,7 +2,7 @@
 # DORVEX set-up on Debian 12: installs what is missing, builds, then plays or tests.
 #   ./setup.sh play [game options]   build the game alone (build-play/) and start it
 #   ./setup.sh test                  build and run the whole test suite (build/, also under sanitizers)
-#   ./setup.sh package               build the Debian package build-package/dorvex_<version>_<arch>.deb
+#   ./setup.sh package               build the Debian source and binary packages in build-package/
 #   ./setup.sh web                   build the browser version (build-web/site/) and serve it on 127.0.0.1
 set -eu
 cd "$(dirname "$0")"
@@ -18,11 +18,11 @@ packages="$packages firefox-esr webkit2gtk-driver pulseaudio"  # the same in Fir
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
 packages="$packages retroarch-dev"  # the libretro API header, for the libretro core
-package_packages="$play_packages dpkg-dev"
+package_packages="$play_packages dpkg-dev debhelper libx11-dev libgtest-dev git"  # debian/control's Build-Depends
 # The browser version: emcc, and dpkg-dev for Debian's sources of the libraries it builds with it.
 web_packages="$play_packages emscripten dpkg-dev"
 packages="$packages emscripten"
-packages="$packages dpkg-dev lintian appstream desktop-file-utils man-db"  # the Debian package's checks
+packages="$packages dpkg-dev debhelper git lintian appstream desktop-file-utils man-db"  # the Debian packages and their checks
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -54,17 +54,45 @@ build() { # build-dir extra-cmake-args...
   cmake --build "$dir" -j "$jobs"
 }
 
-# The Debian package, built with Debian's hardening flags and stripped by CPack.
-package_build() {
-  flags="DEB_BUILD_MAINT_OPTIONS=hardening=+all"
-  cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DDORVEX_INSTALL_BINDIR=games -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-    -DCMAKE_CXX_FLAGS="$(env $flags dpkg-buildflags --get CPPFLAGS) $(env $flags dpkg-buildflags --get CXXFLAGS)" \
-    -DCMAKE_EXE_LINKER_FLAGS="$(env $flags dpkg-buildflags --get LDFLAGS)" >/dev/null
-  cmake --build build-package -j "$jobs" --target dorvex dorvex-players dorvex_data dorvex_docs dorvex_players_page >&2  # what it installs
-  rm -f build-package/dorvex_*.deb
-  (cd build-package && cpack -G DEB >/dev/null)
-  ls build-package/dorvex_*.deb
+# The files of the source: every file git knows of (and new ones it does not
+# ignore), or outside a clone every file but the build trees; debian/ apart.
+source_files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -co --exclude-standard
+  else
+    find . \( -name .git -o -name 'build*' -o -name out \) -prune -o \( -type f -o -type l \) -print | sed 's|^\./||'
+  fi | grep -v '^debian/' | while IFS= read -r f; do [ -e "$f" ] || [ -L "$f" ] && printf '%s\n' "$f"; done | LC_ALL=C sort
+}
+
+# The Debian source package and the binary packages, built by dpkg-buildpackage
+# in DIR (default build-package): the upstream tarball dorvex_<version>.orig.tar.xz
+# made of this tree, debian/ beside it. SOURCE_DATE_EPOCH is the last commit's
+# time (else the changelog's), so two builds of one commit are the same bytes.
+# DEB_BUILD_OPTIONS passes through (nocheck: no tests, only what is installed).
+# Prints the path of the .changes; the build's output is in DIR/build.log.
+package_build() { # [DIR]
+  out="${1:-build-package}"
+  version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+  upstream=${version%-*}
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -l debian/changelog -S Timestamp)
+  fi
+  export SOURCE_DATE_EPOCH
+  rm -rf "$out"
+  mkdir -p "$out"
+  source_files > "$out/source-files"
+  tar --create --format=gnu --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode=u+rw,go-w,go+r --transform="s|^|dorvex-$upstream/|" --files-from="$out/source-files" |
+    xz -6 -T1 > "$out/dorvex_$upstream.orig.tar.xz"
+  tar -xf "$out/dorvex_$upstream.orig.tar.xz" -C "$out"
+  cp -R debian "$out/dorvex-$upstream/"
+  if ! (cd "$out/dorvex-$upstream" && dpkg-buildpackage -us -uc -j"$jobs") > "$out/build.log" 2>&1; then
+    tail -40 "$out/build.log" >&2
+    echo "dpkg-buildpackage failed: $out/build.log" >&2
+    return 1
+  fi
+  tail -8 "$out/build.log" >&2
+  ls "$out"/dorvex_"$version"_*.changes
 }
 
 # The browser version: the native build's tools and data files, our libraries
@@ -145,11 +173,17 @@ case "$mode" in
     else
       echo "FAILED: the browser version was not built"; tally 0 1
     fi
-    echo "== the Debian package"
-    if deb=$(package_build); then
-      for check in lintian metainfo files run manual; do
-        one_test "package: $check" tools/dev/check_package.sh "$check" "$deb"
+    echo "== the Debian package (its tests are the ones above: built without them)"
+    if changes=$(DEB_BUILD_OPTIONS=nocheck package_build); then
+      for check in lintian metainfo files copyright run manual; do
+        one_test "package: $check" tools/dev/check_package.sh "$check" "$changes"
       done
+      # A second build, elsewhere, of the same tree: the same bytes.
+      if again=$(DEB_BUILD_OPTIONS=nocheck package_build build-package-again); then
+        one_test "package: reproducible" tools/dev/check_package.sh same "$changes" "$again"
+      else
+        echo "FAILED: the second package build"; tally 0 1
+      fi
     else
       echo "FAILED: the Debian package was not built"; tally 0 1
     fi
@@ -158,8 +192,11 @@ case "$mode" in
     ;;
   package)
     install_missing $package_packages
-    deb=$(package_build)
-    echo "Built $deb; install it with: ${sudo:+sudo }apt install ./$deb"
+    changes=$(package_build)
+    dir=$(dirname "$changes")
+    echo "Built the source package $(ls "$dir"/*.dsc) and the packages of $changes:"
+    ls "$dir"/*.deb
+    echo "Install the game with: ${sudo:+sudo }apt install ./$(ls "$dir"/dorvex_*.deb | grep -v dbgsym)"
     ;;
   web)
     install_missing $web_packages

@@ -18,6 +18,10 @@
 #include "pc/host.h"
 #include "pc/program.h"
 
+#ifndef DORVEX_INSTALLED_DATA_DIR
+#define DORVEX_INSTALLED_DATA_DIR "/usr/share/dorvex"
+#endif
+
 namespace {
 std::string installedDataDir;         // set by the host, else found beside the executable
 std::set<std::string> reportedClashes;  // name lists already told on standard error
@@ -188,7 +192,10 @@ std::string InstalledDataDir() {
   if (!installedDataDir.empty()) return installedDataDir;
   const std::string exe = ExecutableDir();
   if (Exists(exe + "/data")) return exe + "/data";
-  return exe + "/../share/dorvex";
+  if (Exists(exe + "/../share/dorvex")) return exe + "/../share/dorvex";
+  // Where the install puts them, for a system that does not show the
+  // executable's path (a chroot without /proc).
+  return DORVEX_INSTALLED_DATA_DIR;
 }
 
 std::string ResolveFileName(const std::string& name, FileHome home) {

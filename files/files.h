@@ -96,7 +96,8 @@ bool IsGameFileName(const std::string& name);
 
 // Directory of the installed data files (dorvex.tek, dorvex.log, dorvex.mod):
 // the one set by SetInstalledDataDir, else data/ beside the executable, else
-// <prefix>/share/dorvex.
+// share/dorvex beside its directory, else the one the build was configured to
+// install them in.
 std::string InstalledDataDir();
 // Sets the installed data directory explicitly (hosts without /proc/self/exe,
 // such as the browser); an empty dir goes back to the default search.

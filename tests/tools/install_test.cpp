@@ -34,6 +34,7 @@ class Installed : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(installed_) << ReadText(root_ / "install.log"); }
 
   static fs::path Prefix() { return root_ / "prefix"; }
+  static fs::path Program() { return Prefix() / DORVEX_INSTALL_BINDIR / "dorvex"; }  // bin, or games
   static inline fs::path root_;
   static inline bool installed_ = false;
 };
@@ -49,7 +50,7 @@ TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
         << name;
   // The entry starts the game itself by its absolute path under the prefix installed to.
   std::string entry = ReadText(Prefix() / "share/applications/org.dorvex.Dorvex.desktop");
-  EXPECT_NE(entry.find("\nExec=" + (Prefix() / "bin/dorvex").string() + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nExec=" + Program().string() + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=dorvex\n"), std::string::npos);
   EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos);
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -60,9 +61,9 @@ TEST_F(Installed, DataFilesDesktopEntryAndIconsAreInPlace) {
     EXPECT_EQ(BigEndianWord(icon, 16), uint32_t(size)) << dir;  // width and height from the IHDR chunk
     EXPECT_EQ(BigEndianWord(icon, 20), uint32_t(size)) << dir;
   }
-  EXPECT_EQ(fs::status(Prefix() / "bin/dorvex").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
-  EXPECT_FALSE(fs::exists(Prefix() / "bin/dorvex-desktop")) << "no launcher: the game finds its own directory";
-  EXPECT_TRUE(fs::exists(Prefix() / "bin/dorvex-players"));
+  EXPECT_EQ(fs::status(Program()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  EXPECT_FALSE(fs::exists(Program().parent_path() / "dorvex-desktop")) << "no launcher: the game finds its own directory";
+  EXPECT_TRUE(fs::exists(Program().parent_path() / "dorvex-players"));
 }
 
 TEST_F(Installed, ManualPageMetainfoAndDocumentsAreInPlace) {
@@ -85,7 +86,7 @@ TEST_F(Installed, TheInstalledGamePlaysFromAnotherDirectory) {
   std::ofstream(start / "keys.txt") << "Space 0 A n n Enter y x 5\n";
   const std::string command = "cd '" + start.string() + "' && env DORVEX_DIR='" + games.string() +
                               "' DORVEX_HEADLESS=1 DORVEX_SEED=1 DORVEX_KEYS=keys.txt DORVEX_TRACE=trace.txt '" +
-                              (Prefix() / "bin/dorvex").string() + "' > /dev/null 2>&1";
+                              Program().string() + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   EXPECT_NE(ReadText(start / "trace.txt").find(" Exit 0"), std::string::npos);
   EXPECT_EQ(ReadText(games / "dorvex.cfg"), "sound=\r\noff\r\n");

@@ -42,7 +42,7 @@ case "$check" in
     unpack
     for program in "$scratch"/root/usr/games/*; do objdump -p "$program"; done |
       awk '$1 == "NEEDED" {print $2}' | LC_ALL=C sort -u > "$scratch/needed"
-    grep -oE 'lib[A-Za-z0-9_.+-]*\.so\.[0-9]+(\.[0-9]+)*' "$scratch/root/usr/share/doc/dorvex/copyright" | LC_ALL=C sort -u > "$scratch/named"
+    grep -oE '(lib|ld-)[A-Za-z0-9_.+-]*\.so\.[0-9]+(\.[0-9]+)*' "$scratch/root/usr/share/doc/dorvex/copyright" | LC_ALL=C sort -u > "$scratch/named"
     [ -s "$scratch/needed" ] || { echo "objdump found no libraries" >&2; exit 1; }
     diff -u --label 'the copyright file names' --label 'the programs link (objdump -p)' "$scratch/named" "$scratch/needed"
     cmp "$root/debian/copyright" "$root/package/copyright" || { echo "debian/copyright differs from package/copyright" >&2; exit 1; }

@@ -175,7 +175,7 @@ case "$mode" in
     fi
     echo "== the Debian package (its tests are the ones above: built without them)"
     if changes=$(DEB_BUILD_OPTIONS=nocheck package_build); then
-      for check in lintian metainfo files copyright run manual; do
+      for check in lintian metainfo files copyright run player manual; do
         one_test "package: $check" tools/dev/check_package.sh "$check" "$changes"
       done
       # A second build, elsewhere, of the same tree: the same bytes.

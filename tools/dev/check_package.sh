@@ -6,6 +6,7 @@
 #   tools/dev/check_package.sh files     CHANGES   the game's package holds exactly package/files.txt
 #   tools/dev/check_package.sh copyright CHANGES   the copyright file names every library the programs link
 #   tools/dev/check_package.sh run       CHANGES   unpacked in a scratch root, the game plays a key script
+#   tools/dev/check_package.sh player    CHANGES   a new player's windowed runs from /, ~ and /tmp keep files in ~/.local/share/dorvex
 #   tools/dev/check_package.sh manual    CHANGES   the manual page reads without warnings
 #   tools/dev/check_package.sh same      CHANGES OTHER   two builds made the same source and packages
 set -eu
@@ -59,6 +60,42 @@ case "$check" in
     grep -q ' Exit 0$' trace.txt
     players=$(ls | grep -ix dorvex.dat) || { echo "the player file was not saved" >&2; exit 1; }
     [ "$(wc -c < "$players")" -eq 23 ] || { echo "the player file is not one record" >&2; exit 1; }
+    ;;
+  player)
+    # A new player's runs in a window (Xvfb, keys typed with xdotool), started
+    # from /, from the home and from /tmp: the first run's sound question, a new
+    # player and the quit item; the files land in ~/.local/share/dorvex alone.
+    # Run as root, the player is a spare uid that owns nothing else.
+    unpack
+    chmod 755 "$scratch"
+    uid=$(id -u)
+    [ "$uid" -ne 0 ] || uid=54329
+    as_player() { if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=$uid --regid=$uid --clear-groups "$@"; else "$@"; fi; }
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+    for i in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+    display=":$(cat "$scratch/display")"
+    for start in / home /tmp; do
+      home="$scratch/home-$(echo "$start" | tr -d /)"
+      mkdir -p "$home" && chown $uid "$home"
+      [ "$start" = home ] && start="$home"
+      touch "$scratch/before"
+      (cd "$start" && as_player env -i HOME="$home" DISPLAY="$display" SDL_AUDIODRIVER=dummy PATH=/usr/bin:/bin \
+        "$scratch/root/usr/games/dorvex" e > "$scratch/out.txt" 2>&1) &
+      game=$!
+      DISPLAY="$display" xdotool search --sync --name DORVEX windowfocus --sync > /dev/null 2>&1
+      for key in space 0 A n n Return y x 5; do sleep 0.7; DISPLAY="$display" xdotool key $key; done
+      status=0
+      wait $game || status=$?
+      [ "$status" -eq 0 ] || { cat "$scratch/out.txt" >&2; echo "started in $start the game ended with $status" >&2; exit 1; }
+      left=$(find "$start" -maxdepth 1 -newer "$scratch/before" -user $uid)
+      [ "$start" = "$home" ] || [ -z "$left" ] || { echo "the game left in $start: $left" >&2; exit 1; }
+      made=$(cd "$home" && find . -mindepth 1 | sort | tr '\n' ' ')
+      [ "$made" = "./.local ./.local/share ./.local/share/dorvex ./.local/share/dorvex/DORVEX.dat ./.local/share/dorvex/dorvex.cfg " ] ||
+        { echo "started in $start the home holds: $made" >&2; exit 1; }
+      echo "started in $start: $(cd "$home" && ls -l .local/share/dorvex | tail -n +2 | awk '{print $1, $3, $5, $9}' | tr '\n' ';')"
+    done
     ;;
   manual)
     unpack

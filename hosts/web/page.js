@@ -45,6 +45,7 @@
     sendKey, toggleFullscreen, relayout,
     readFile, canvasPng: () => canvas.toDataURL('image/png'),
     soundReport,
+    soundPlaying: () => sound.started && sound.context.state === 'running',
   };
   let markReady;
   dorvex.ready = new Promise((resolve) => { markReady = resolve; });
@@ -262,9 +263,49 @@
   }
 
   // ---- Files: the register and the sound setting in IndexedDB.
+  // Where the browser does not promise to keep them (no persist(), as in
+  // Safari, which clears a site's storage after some weeks without a visit
+  // unless the site is on the home screen; or persist() refused), the player
+  // is told once, after the first game, how to keep a copy.
+  let storageKept = null;                 // what persist() answered
+  let gamesSeen = null;                   // games played by all players, at the last save
+  function gamesPlayed() {
+    const path = findFile('dorvex.dat', [Home]);
+    const b = path ? Module.FS.readFile(path) : new Uint8Array(0);
+    let n = 0;
+    for (let at = 0; at + 23 <= b.length; at += 23) n += (b[at + 17] | (b[at + 18] << 8)) << 16 >> 16;
+    return n;
+  }
+  const Advised = 'dorvex-copy-advised';
+  function askToKeep() {
+    if (!navigator.storage || !navigator.storage.persist) { storageKept = false; return; }
+    navigator.storage.persist().then((kept) => { storageKept = kept; }, () => { storageKept = false; });
+  }
+  function adviseCopy() {
+    if (storageKept !== false) return;
+    try {
+      if (localStorage.getItem(Advised)) return;
+      localStorage.setItem(Advised, '1');
+    } catch (e) { /* no local storage: the notice each time */ }
+    const home = /iPad|iPhone|iPod|Macintosh/.test(navigator.userAgent) && navigator.maxTouchPoints > 0
+      ? 'Share, then "Add to Home Screen"' : 'the browser\'s menu ("Install" or "Add to Home screen")';
+    notice('This browser may clear the players after some weeks without a visit. Keep a copy with ' +
+      '"Save players" (and bring it back with "Load players"), or add the game to the home screen: ' + home +
+      '. (Tap or click here to close.)');
+    $('notice').classList.add('advice');
+  }
+  // The advice stays until it is tapped (the keys are the game's).
+  $('notice').addEventListener('click', () => {
+    if (!$('notice').classList.contains('advice')) return;
+    $('notice').classList.remove('advice');
+    notice('');
+  });
   let syncing = false, syncAgain = false;
   function fileSaved() {
     if (replay) return;
+    const games = gamesPlayed();
+    if (gamesSeen !== null && games > gamesSeen) adviseCopy();   // a game's result was saved
+    gamesSeen = games;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     Module.FS.syncfs(false, (error) => {
@@ -374,7 +415,7 @@
     if (options.fast) ENV.DORVEX_WEB_FAST = '1';
   }
   function start() {
-    if (!replay && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    if (!replay) askToKeep();
     window.Module = {
       arguments: options.args ? options.args.split(/\s+/).filter(Boolean) : [],
       canvas,
@@ -404,26 +445,39 @@
   }
 
   // Only one tab of a site plays: two would overwrite each other's register.
+  // A waiting tab tries again only while the player is at it (shown and with
+  // the focus), so one that waits behind a tab being reloaded does not take
+  // the game away from it.
   function elsewhere(retry) {
     setState('elsewhere');
     notice('DORVEX is open in another tab or window of this browser. Close it there; this one starts then.');
-    retry();
+    if (!retry) return;
+    const tryAgain = () => { if (!document.hidden && document.hasFocus()) retry(); };
+    const timer = setInterval(tryAgain, 500);
+    document.addEventListener('visibilitychange', tryAgain);
+    window.addEventListener('focus', tryAgain);
+    dorvex.ready.then(() => clearInterval(timer));
   }
   function startAlone() {
     if (replay) { start(); return; }
     if (navigator.locks) {
-      navigator.locks.request('dorvex-register', { ifAvailable: true }, (lock) => {
-        if (!lock) {
-          elsewhere(() => navigator.locks.request('dorvex-register', () => {
-            notice('');
-            start();
-            return new Promise(() => {});
-          }));
-          return undefined;
-        }
-        start();
-        return new Promise(() => {});    // held as long as this page lives
-      });
+      let asking = false, taken = false;
+      const take = () => {
+        if (asking || taken) return;
+        asking = true;
+        navigator.locks.request('dorvex-register', { ifAvailable: true }, (lock) => {
+          asking = false;
+          if (!lock) {
+            if (dorvex.state !== 'elsewhere') elsewhere(take);
+            return undefined;
+          }
+          taken = true;
+          notice('');
+          start();
+          return new Promise(() => {});  // held as long as this page lives
+        });
+      };
+      take();
       return;
     }
     // No Web Locks (a page not served over HTTPS): ask the other tabs.
@@ -435,7 +489,7 @@
     };
     channel.postMessage('who plays?');
     setTimeout(() => {
-      if (taken) elsewhere(() => {});
+      if (taken) elsewhere(null);
       else start();
     }, 200);
   }

@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """Figures of the browser version, measured on this machine:
-  * the transfer: every file of the site gzipped (-9), as a static host would send it;
+  * the transfer: every file of the site as our server sends it (gzip for text);
   * the first frame: from the navigation's start to the first title frame that is
-    not black, with an empty cache in a browser already running (median of 5);
+    not black, and to the program's start: 10 loads with an empty cache (Chromium's
+    cache cleared over its debugging protocol) and 10 with a full one (median);
   * CPU in the main menu with the music and the idle animation, and on the play
-    screen standing still: summed over all of headless Chromium's processes, in
-    the same run as the SDL host under Xvfb showing the same screen.
-  tools/dev/web_bench.py [SITE] [NATIVE_BUILD] [SECONDS]   (defaults build-web/site build 20)
+    screen standing still, with the sound started by a real click (on) and
+    without (off): summed over the browser's processes, in the same run as the
+    SDL host under Xvfb showing the same screen; in Chromium also with the
+    game's tab hidden behind another.
+  tools/dev/web_bench.py [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES]
+      (defaults build-web/site build 20 chromium,firefox,webkit)
 """
 import gzip
 import os
@@ -22,11 +26,13 @@ import webpage  # noqa: E402
 SITE = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
 NATIVE = sys.argv[2] if len(sys.argv) > 2 else "build"
 SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+ENGINES = (sys.argv[4] if len(sys.argv) > 4 else "chromium,firefox,webkit").split(",")
 SCREENS = {  # a key script that stays on the screen for long
     "main menu (music, idle animation)": "Space 1 A n n Enter y Enter wait:600000 5",
     "play screen standing still": "Space 1 A n n Enter y Enter 1 wait:600000 Esc y x 5",
 }
 TICK = os.sysconf("SC_CLK_TCK")
+COMPRESSED = (".html", ".js", ".css", ".json", ".webmanifest", ".wasm", ".data")
 
 
 def transfer():
@@ -36,24 +42,27 @@ def transfer():
             path = os.path.join(root, f)
             with open(path, "rb") as fp:
                 data = fp.read()
-            size = len(gzip.compress(data, 9))
+            size = len(gzip.compress(data, 9)) if f.endswith(COMPRESSED) else len(data)
             rows.append((os.path.relpath(path, SITE), len(data), size))
             total += size
-    for name, raw, packed in sorted(rows, key=lambda r: -r[2]):
-        print(f"  {name:24} {raw:9d} bytes, {packed:8d} gzipped")
-    print(f"transfer: {total} bytes gzipped ({total / 1024:.0f} KiB)")
+    for name, raw, sent in sorted(rows, key=lambda r: -r[2]):
+        print(f"  {name:24} {raw:9d} bytes, {sent:8d} sent")
+    print(f"transfer: {total} bytes as served ({total / 1024:.0f} KiB)")
 
 
-def first_frame(site, driver):
-    times, starts = [], []
-    for _ in range(5):
-        driver.get("about:blank")
-        driver.execute_cdp_cmd("Network.clearBrowserCache", {})
-        driver.get(site.url(seed=1))
-        times.append(webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30))
-        starts.append(driver.execute_script("return dorvex.startedAt"))
-    print(f"first frame: median {statistics.median(times):.0f} ms (of {', '.join(f'{t:.0f}' for t in times)}); "
-          f"the program started at a median {statistics.median(starts):.0f} ms")
+def first_frame(site, driver, engine):
+    for cold in ((True, False) if engine == "chromium" else (False,)):
+        times, starts = [], []
+        for _ in range(10):
+            driver.get("about:blank")
+            if cold:
+                driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+            driver.get(site.url(seed=1))
+            times.append(webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30))
+            starts.append(driver.execute_script("return dorvex.startedAt"))
+        print(f"{engine}, first frame, {'cold' if cold else 'warm'}: median {statistics.median(times):.0f} ms "
+              f"(of {', '.join(f'{t:.0f}' for t in times)}); the program started at a median "
+              f"{statistics.median(starts):.0f} ms")
 
 
 def descendants(pid):
@@ -86,43 +95,85 @@ def cpu_seconds(pids):
     return total / TICK
 
 
-def cpu(site, driver, display):
-    browser_pids = descendants(driver.service.process.pid)
+def browser_root(driver, engine):
+    if engine == "firefox":
+        return driver.pid
+    return driver.service.process.pid  # the driver program, which started the browser
+
+
+def side_pids(driver, engine):
+    """What works for the browser outside its own processes: Firefox's sound server, WebKit's X server."""
+    if engine == "firefox" and driver.sound.process:
+        return [driver.sound.process.pid]
+    if engine == "webkit":
+        return [driver.screen.process.pid]
+    return []
+
+
+def cpu(site, driver, engine, display):
     for name, script in SCREENS.items():
-        work = tempfile.mkdtemp(prefix="dorvex-bench-")
-        with open(os.path.join(work, "keys.txt"), "w") as f:
-            f.write(script)
-        env = dict(os.environ, DISPLAY=display, DORVEX_KEYS="keys.txt", DORVEX_SEED="1", SDL_AUDIODRIVER="dummy",
-                   DORVEX_SCALE="1")
-        sdl = subprocess.Popen([os.path.abspath(os.path.join(NATIVE, "dorvex"))], cwd=work, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        driver.get(site.url(seed=1, keys=script))
-        webpage.wait_state(driver, "running")
-        driver.execute_script("document.getElementById('screen').dispatchEvent(new PointerEvent('pointerdown'))")
-        time.sleep(8)  # title, sound question, name: both reach the screen
-        browser_pids = descendants(driver.service.process.pid)
-        b0, s0, t0 = cpu_seconds(browser_pids), cpu_seconds([sdl.pid]), time.monotonic()
-        time.sleep(SECONDS)
-        b1, s1, t1 = cpu_seconds(browser_pids), cpu_seconds([sdl.pid]), time.monotonic()
-        sdl.terminate()
-        sdl.wait()
-        wall = t1 - t0
-        print(f"CPU, {name}: Chromium {100 * (b1 - b0) / wall:.1f} % of a core "
-              f"({len(browser_pids)} processes), SDL host under Xvfb {100 * (s1 - s0) / wall:.1f} %")
+        for sound in (True, False):
+            work = tempfile.mkdtemp(prefix="dorvex-bench-")
+            with open(os.path.join(work, "keys.txt"), "w") as f:
+                f.write(script)
+            env = dict(os.environ, DISPLAY=display, DORVEX_KEYS="keys.txt", DORVEX_SEED="1", SDL_AUDIODRIVER="dummy",
+                       DORVEX_SCALE="1")
+            sdl = subprocess.Popen([os.path.abspath(os.path.join(NATIVE, "dorvex"))], cwd=work, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            driver.get(site.url(seed=1, keys=script))
+            webpage.wait_state(driver, "running")
+            if sound:
+                webpage.click(driver, "#screen")
+            time.sleep(8)  # title, sound question, name: both reach the screen
+            playing = driver.execute_script("return dorvex.soundPlaying ? dorvex.soundPlaying() : null")
+            browser = descendants(browser_root(driver, engine))
+            side = side_pids(driver, engine)
+            b0, x0, s0, t0 = cpu_seconds(browser), cpu_seconds(side), cpu_seconds([sdl.pid]), time.monotonic()
+            time.sleep(SECONDS)
+            b1, x1, s1, t1 = cpu_seconds(browser), cpu_seconds(side), cpu_seconds([sdl.pid]), time.monotonic()
+            sdl.terminate()
+            sdl.wait()
+            wall = t1 - t0
+            extra = f" (+ {100 * (x1 - x0) / wall:.1f} % {'sound server' if engine == 'firefox' else 'Xvfb'})" if side else ""
+            print(f"{engine}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
+                  f"{100 * (b1 - b0) / wall:.1f} % of a core{extra} ({len(browser)} processes); "
+                  f"SDL host under Xvfb {100 * (s1 - s0) / wall:.1f} %")
+
+
+def hidden(site, driver):
+    driver.get(site.url(seed=1, keys=SCREENS["main menu (music, idle animation)"]))
+    webpage.wait_state(driver, "running")
+    webpage.click(driver, "#screen")
+    time.sleep(8)
+    game = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get("about:blank")
+    time.sleep(2)
+    browser = descendants(browser_root(driver, "chromium"))
+    b0, t0 = cpu_seconds(browser), time.monotonic()
+    time.sleep(SECONDS)
+    b1, t1 = cpu_seconds(browser), time.monotonic()
+    driver.close()
+    driver.switch_to.window(game)
+    print(f"chromium, CPU, main menu in a hidden tab: {100 * (b1 - b0) / (t1 - t0):.1f} % of a core")
 
 
 def main():
     transfer()
     site = webpage.Site(SITE)
-    xvfb = subprocess.Popen(["Xvfb", ":77", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    driver = webpage.browser(width=1024, height=768)
+    screen = webpage.Xvfb(1280, 1024)
     try:
-        first_frame(site, driver)
-        cpu(site, driver, ":77")
+        for engine in ENGINES:
+            driver = webpage.browser(width=1024, height=768, engine=engine)
+            try:
+                first_frame(site, driver, engine)
+                cpu(site, driver, engine, screen.display)
+                if engine == "chromium":
+                    hidden(site, driver)
+            finally:
+                driver.quit()
     finally:
-        driver.quit()
-        xvfb.terminate()
+        screen.close()
         site.close()
 
 

@@ -1,7 +1,10 @@
 """What the browser keeps: a new player and the sound setting survive a reload
 (the player is known at once and the sound question is not asked again, as
-the native host does with those files), and a second tab of the site waits
-while the first plays, so two never overwrite each other's register."""
+the native host does with those files); a second tab of the site waits
+while the first plays, so two never overwrite each other's register, and
+never takes the game from a tab being reloaded; where the browser does not
+promise to keep its storage, the player is told after the first game how to
+keep a copy."""
 import os
 import shutil
 import sys
@@ -72,7 +75,61 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
         d.switch_to.window(first)
         d.close()
         d.switch_to.window(second)
+        d.execute_cdp_cmd("Page.bringToFront", {})  # the browser shows the tab left, as it does when one closes
         webpage.wait_state(d, "running", 20)
+
+    def test_a_waiting_tab_leaves_the_game_to_a_reloaded_one(self):
+        d = self.driver
+        d.get(self.site.url(seed=3))
+        webpage.wait_state(d, "running")
+        first = d.current_window_handle
+        d.switch_to.new_window("tab")
+        d.get(self.site.url(seed=3))
+        webpage.wait_state(d, "elsewhere", 20)
+        for button in ("save-register", "load-register"):
+            d.execute_script("document.getElementById('status').textContent = ''")
+            d.find_element("id", button).click()
+            self.assertIn("tab that plays", d.find_element("id", "status").text)
+        self.assertEqual(d.get_log("browser"), [])  # nothing thrown
+        second = d.current_window_handle
+        d.switch_to.window(first)
+        d.refresh()
+        webpage.wait_state(d, "running", 20)
+        time.sleep(1.0)
+        self.assertEqual(d.execute_script("return dorvex.state"), "running")
+        d.switch_to.window(second)
+        time.sleep(1.0)
+        self.assertEqual(d.execute_script("return dorvex.state"), "elsewhere")
+
+    def test_a_notice_after_the_first_game_where_storage_may_go(self):
+        # what the page's persist() does, whether the notice comes
+        cases = [("no persist(), as in Safari", "delete StorageManager.prototype.persist", True),
+                 ("persist() refused", "StorageManager.prototype.persist = () => Promise.resolve(false)", True),
+                 ("storage kept", "StorageManager.prototype.persist = () => Promise.resolve(true)", False)]
+        for name, script, advised in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                d = self.driver
+                d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+                d.get(self.site.url(seed=3, args="e"))
+                webpage.wait_state(d, "running")
+                type_keys(d, [" ", "0", "A", "n", "n", "\n", "y", "x"])  # the name saved, in the menu
+                self.assertFalse(d.find_element("id", "notice").is_displayed())
+                type_keys(d, ["1", "\ue00c", "y", "x"])  # a game, left with Esc; its result saved
+                time.sleep(0.5)
+                notice = d.find_element("id", "notice")
+                self.assertEqual(notice.is_displayed(), advised)
+                if advised:
+                    self.assertIn('"Save players"', notice.text)
+                    self.assertIn("home screen", notice.text)
+                    type_keys(d, ["1"])  # a key leaves it; a tap closes it
+                    self.assertTrue(notice.is_displayed())
+                    notice.click()
+                    self.assertFalse(notice.is_displayed())
+                    type_keys(d, ["\ue00c", "y", "x"])  # once only
+                    time.sleep(0.5)
+                    self.assertFalse(notice.is_displayed())
 
     def test_a_replay_link_stores_nothing(self):
         d = self.driver

@@ -83,16 +83,22 @@ def descendants(pid):
     return out
 
 
-def cpu_seconds(pids):
-    total = 0
+def cpu_ticks(pids):
+    """CPU ticks (user and system) of each process that is still there."""
+    ticks = {}
     for p in pids:
         try:
             with open(f"/proc/{p}/stat") as f:
                 fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
+            ticks[p] = int(fields[11]) + int(fields[12])
         except OSError:
             pass
-    return total / TICK
+    return ticks
+
+
+def cpu_between(before, after):
+    """CPU seconds between two readings, of the processes in both (one that ended is left out)."""
+    return sum(after[p] - before[p] for p in after if p in before and after[p] >= before[p]) / TICK
 
 
 def browser_root(driver, engine):
@@ -128,16 +134,17 @@ def cpu(site, driver, engine, display):
             playing = driver.execute_script("return dorvex.soundPlaying ? dorvex.soundPlaying() : null")
             browser = descendants(browser_root(driver, engine))
             side = side_pids(driver, engine)
-            b0, x0, s0, t0 = cpu_seconds(browser), cpu_seconds(side), cpu_seconds([sdl.pid]), time.monotonic()
+            b0, x0, s0, t0 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
             time.sleep(SECONDS)
-            b1, x1, s1, t1 = cpu_seconds(browser), cpu_seconds(side), cpu_seconds([sdl.pid]), time.monotonic()
+            b1, x1, s1, t1 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
             sdl.terminate()
             sdl.wait()
             wall = t1 - t0
-            extra = f" (+ {100 * (x1 - x0) / wall:.1f} % {'sound server' if engine == 'firefox' else 'Xvfb'})" if side else ""
+            extra = (f" (+ {100 * cpu_between(x0, x1) / wall:.1f} % {'sound server' if engine == 'firefox' else 'Xvfb'})"
+                     if side else "")
             print(f"{engine}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
-                  f"{100 * (b1 - b0) / wall:.1f} % of a core{extra} ({len(browser)} processes); "
-                  f"SDL host under Xvfb {100 * (s1 - s0) / wall:.1f} %")
+                  f"{100 * cpu_between(b0, b1) / wall:.1f} % of a core{extra} ({len(b1)} of {len(browser)} processes "
+                  f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %")
 
 
 def hidden(site, driver):
@@ -150,12 +157,12 @@ def hidden(site, driver):
     driver.get("about:blank")
     time.sleep(2)
     browser = descendants(browser_root(driver, "chromium"))
-    b0, t0 = cpu_seconds(browser), time.monotonic()
+    b0, t0 = cpu_ticks(browser), time.monotonic()
     time.sleep(SECONDS)
-    b1, t1 = cpu_seconds(browser), time.monotonic()
+    b1, t1 = cpu_ticks(browser), time.monotonic()
     driver.close()
     driver.switch_to.window(game)
-    print(f"chromium, CPU, main menu in a hidden tab: {100 * (b1 - b0) / (t1 - t0):.1f} % of a core")
+    print(f"chromium, CPU, main menu in a hidden tab: {100 * cpu_between(b0, b1) / (t1 - t0):.1f} % of a core")
 
 
 def main():

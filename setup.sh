@@ -152,7 +152,7 @@ case "$mode" in
     build build-sanitize -DDORVEX_SANITIZE=ON
     ctest_suite build-sanitize ASAN_OPTIONS=detect_leaks=0
     # Each fuzz target counts as one test, bounded in inputs (tools/fuzz/run_fuzz.sh).
-    for target in players pictures settings key_script; do
+    for target in players pictures settings key_script music; do
       one_test "fuzz: $target" tools/fuzz/run_fuzz.sh "$target"
     done
     one_test "web: touch keypad" /usr/bin/python3 tests/hosts/web/test_keypad.py

@@ -1,8 +1,12 @@
-// The module check behind MusicStart: the module must load in the player the
-// renderer uses, or the music plays as silence.
+// The module check behind MusicStart: the module's structure must be whole
+// (our own reading of it) and it must load in the player the renderer uses,
+// or the music plays as silence.
 #include <xmp.h>
 
+#include <cstdio>
 #include <string>
+
+#include "audio/module_layout.h"
 
 #include "files/files.h"
 #include "pc/music.h"
@@ -14,6 +18,11 @@ namespace {
 int TryLoadModule(const std::string& path) {
   std::string bytes;
   if (!ReadWholeRegularFile(path, MaxModuleBytes, bytes)) return XMP_ERROR_LOAD;
+  std::string why;
+  if (!CheckModuleLayout(bytes, why)) {
+    std::fprintf(stderr, "%s is no module the game can play (%s): no music\n", path.c_str(), why.c_str());
+    return XMP_ERROR_FORMAT;
+  }
   xmp_context ctx = xmp_create_context();
   if (!ctx) return XMP_ERROR_SYSTEM;
   int ret = xmp_load_module_from_memory(ctx, bytes.data(), long(bytes.size()));

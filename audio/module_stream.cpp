@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/module_layout.h"
 #include "files/files.h"
 #include "pc/music.h"
 
@@ -17,9 +18,16 @@ ModuleStream::~ModuleStream() {
 
 bool ModuleStream::Open(const char* path, int rate) {
   // Read whole first and handed to libxmp as bytes: a FIFO, device or endless
-  // file in its place is no module, and nothing waits on it.
+  // file in its place is no module, and nothing waits on it. A module whose
+  // structure is not whole is no music either: libxmp never sees it.
   std::string module;
-  if (!ReadWholeRegularFile(path, MaxModuleBytes, module)) return false;
+  std::string why;
+  if (!ReadWholeRegularFile(path, MaxModuleBytes, module) || !CheckModuleLayout(module, why))
+    return false;
+  return OpenUnchecked(module, rate);
+}
+
+bool ModuleStream::OpenUnchecked(const std::string& module, int rate) {
   for (int ch = 0; ch < Channels; ++ch) {
     ctx_[size_t(ch)] = xmp_create_context();
     if (!ctx_[size_t(ch)]) return false;

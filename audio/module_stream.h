@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/resampler.h"
@@ -16,6 +17,9 @@ class ModuleStream {
   static constexpr int Channels = 4;
   ~ModuleStream();
   bool Open(const char* path, int rate);
+  // The module's bytes as they are, for a fuzz target's look at what libxmp
+  // does with modules Open refuses.
+  bool OpenUnchecked(const std::string& module, int rate);
   // The next sample of each channel.
   Frame Next() {
     if (pos_ >= frameLength_) PlayFrame();

@@ -359,8 +359,10 @@
     e.target.value = '';
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (bytes.length % 23 !== 0 || bytes.length > 255 * 23) {
-      status(file.name + ' is not a player register (23-byte records, at most 255 players).');
+    // As the desktop game reads it: 23-byte records; past the 255 it plays with,
+    // whatever follows is kept as it is.
+    if (bytes.length <= 255 * 23 && bytes.length % 23 !== 0) {
+      status(file.name + ' is not a player register (23-byte records).');
       return;
     }
     if (replay) { status('A replay stores nothing.'); return; }

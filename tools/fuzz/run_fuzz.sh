@@ -1,18 +1,19 @@
 #!/bin/sh
 # The libFuzzer targets of the file loaders (clang, ASan, UBSan):
 #   tools/fuzz/run_fuzz.sh            build every target, run each for a bounded number of inputs
-#   tools/fuzz/run_fuzz.sh TARGET...  the same for the targets named (players, pictures, settings, key_script)
-# DORVEX_FUZZ_RUNS (inputs; by default 30000, 5000 for the slower pictures) or
+#   tools/fuzz/run_fuzz.sh TARGET...  the same for the targets named (players, pictures, settings, key_script, music)
+# DORVEX_FUZZ_RUNS (inputs; by default 30000, 5000 for the slower pictures, 1500 for music) or
 # DORVEX_FUZZ_SECONDS bound each run.
 # One line per target; the fuzzer's log goes to build-fuzz/fuzz-TARGET.log and
 # only its tail is shown when the target fails.
 set -eu
 cd "$(dirname "$0")/../.."
-all="players pictures settings key_script"
+all="players pictures settings key_script music"
 targets="${*:-$all}"
 bound() { # target
   if [ -n "${DORVEX_FUZZ_SECONDS:-}" ]; then echo "-max_total_time=$DORVEX_FUZZ_SECONDS"
   elif [ "$1" = pictures ]; then echo "-runs=${DORVEX_FUZZ_RUNS:-5000}"
+  elif [ "$1" = music ]; then echo "-runs=${DORVEX_FUZZ_RUNS:-1500}"
   else echo "-runs=${DORVEX_FUZZ_RUNS:-30000}"; fi
 }
 
@@ -49,11 +50,16 @@ seed_key_script() {  # a plain script, a recording, nothing
   printf 'Space 1 A n n Enter y Enter\nshot:m.png wait:500 [ Up Down ] char:59:39 # a comment\n' > "$1/plain"
   printf 'record:1\nseed:7\narg:v arg:0 arg:a%%20b\nfile:dorvex.dat:00ff\nfile:dorvex.cfg:none\nshot:x.raw\n@12? Space\n@40 a Up\n@41! Enter\n@41 end:SIGTERM\n' > "$1/recording"
 }
+seed_music() {  # the game's module, and the smallest whole one: a song of one empty pattern
+  cp build-fuzz/data/dorvex.mod "$1/dorvex.mod"
+  { head -c 950 /dev/zero; printf '\001\177'; head -c 128 /dev/zero; printf 'M.K.'; head -c 1024 /dev/zero; } > "$1/empty-song"
+}
 # The largest input of each target: room for its file and a little more.
 options() { # target
   case "$1" in
     players) echo "-max_len=8192" ;;    # 255 records and a tail
     pictures) echo "-max_len=110000" ;;  # the 21 pictures of dorvex.log
+    music) echo "-max_len=100000" ;;     # the game's module
     *) echo "-max_len=4096" ;;
   esac
 }

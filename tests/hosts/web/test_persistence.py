@@ -14,6 +14,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.support import expected_conditions  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 import game_keys  # noqa: E402
 import webpage  # noqa: E402
@@ -59,6 +61,29 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
         reads = [int(l.split()[2]) for l in native["trace.txt"].decode().splitlines() if l.split()[1] == "ReadKey"]
         self.assertEqual(game_keys.read_keys(d), reads)
         self.assertEqual(webpage.read_file(d, "dorvex.dat"), native["DORVEX.dat"])
+
+    def test_a_register_of_more_than_255_players_loads_whole(self):
+        d = self.driver
+        d.get(self.site.url(seed=3, args="e"))
+        webpage.wait_state(d, "running")
+        records = b"".join(bytes([16]) + ("P%d" % i).ljust(16).encode() + bytes([1, 0, 4, 0, 0, 0])
+                           for i in range(300))
+        for name, data, loads in (("cut.dat", records[:23 * 10 + 5], False), ("many.dat", records + b"cut", True)):
+            with self.subTest(name):
+                path = os.path.join(self.profile, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                d.execute_script("document.getElementById('register-file').hidden = false;"
+                                 "window.beforeLoad = true")
+                d.find_element("id", "register-file").send_keys(path)
+                if loads:
+                    WebDriverWait(d, 10).until(expected_conditions.alert_is_present())
+                    d.switch_to.alert.accept()  # replace the players and start again
+                    webpage.wait_for(d, "!window.beforeLoad && window.dorvex && dorvex.state === 'running'", 30)
+                    self.assertEqual(webpage.read_file(d, "dorvex.dat"), data)
+                else:
+                    webpage.wait_for(d, "document.getElementById('status').textContent", 10)
+                    self.assertIn("not a player register", d.find_element("id", "status").text)
 
     def test_a_second_tab_waits_for_the_first(self):
         d = self.driver

@@ -100,7 +100,7 @@ void Combine(PlayerRecord& into, const PlayerRecord& other) {
     into.Level = other.Level;
     into.HiScore = other.HiScore;
   } else if (other.Level == into.Level) {
-    into.HiScore = std::max(into.HiScore, other.HiScore);
+    if (other.HiScore > into.HiScore) into.HiScore = other.HiScore;  // by value: the fields are packed
   }
 }
 

@@ -18,6 +18,7 @@ packages="$packages firefox-esr webkit2gtk-driver pulseaudio"  # the same in Fir
 packages="$packages ffmpeg xvfb xdotool"  # the video tool; a replay taken over in a real window
 packages="$packages libx11-dev libxtst-dev libxdamage-dev openbox"  # the window's fullscreen test on Xvfb; the window benchmark
 packages="$packages retroarch-dev"  # the libretro API header, for the libretro core
+packages="$packages pulseaudio pulseaudio-utils"  # a real sound server for the window's sound tests (a null sink, parec)
 package_packages="$play_packages dpkg-dev debhelper libx11-dev libgtest-dev git"  # debian/control's Build-Depends
 # The browser version: emcc, and dpkg-dev for Debian's sources of the libraries it builds with it.
 web_packages="$play_packages emscripten dpkg-dev"

@@ -9,7 +9,7 @@
 
 namespace {
 constexpr int DeviceSamples = 512;                          // 11.6 ms per callback
-constexpr size_t LeastTarget = SdlAudio::Rate * 40 / 1000;  // kept queued ahead of the device
+constexpr size_t LeastTarget = SdlAudio::Rate * 60 / 1000;  // kept queued ahead of the device
 constexpr size_t FrameSamples = SdlAudio::Rate * 15 / 1000;
 constexpr size_t Headroom = SdlAudio::Rate * 150 / 1000;    // more than the target and this is cut
 constexpr uint64_t MostPlayOutMicros = 250000;              // the end waits no longer for the queue
@@ -26,7 +26,8 @@ int BlockSetting() {
   return DeviceSamples;
 }
 
-// Two blocks and a frame's worth, and never less than 40 ms.
+// Two blocks and a frame's worth, and never less than 60 ms: a busy machine's
+// late frames come out of it.
 size_t TargetFor(int block) { return std::max(LeastTarget, size_t(2 * block) + FrameSamples); }
 
 uint64_t NowMicros() { return SDL_GetTicks64() * 1000; }
@@ -110,8 +111,10 @@ void SdlAudio::Finish(uint64_t endMicros) {
     renderer_->RenderEnding(rendered_);
     if (tee) tee(rendered_.data(), rendered_.size());
     if (device_ && !paused_ && caughtUp_) {
-      drift_.Flush(rate_->Ratio(), rendered_);  // its last samples too
-      Queue(rendered_, NowMicros());
+      resampled_.clear();
+      drift_.Process(rendered_.data(), rendered_.size(), rate_->Ratio(), resampled_);
+      drift_.Flush(rate_->Ratio(), resampled_);  // the samples it held back too
+      Queue(resampled_, NowMicros());
       PlayOut();
     }
   }
@@ -132,13 +135,18 @@ void SdlAudio::PlayOut() {
   queue_->Ending();
   const uint64_t taken = queue_->Counts().taken;
   SDL_UnlockAudioDevice(device_);
+  const uint64_t deviceMicros = uint64_t(2 * block_) * 1000000 / Rate + 40000;
+  uint64_t emptyAt = start;
   for (;;) {
     SDL_LockAudioDevice(device_);
     const bool empty = queue_->Empty();
     const uint64_t after = queue_->Counts().taken - taken;
     SDL_UnlockAudioDevice(device_);
     if (NowMicros() - start >= MostPlayOutMicros) break;
-    if (empty && after >= uint64_t(2 * block_)) break;
+    if (!empty) emptyAt = NowMicros();
+    // Two blocks taken since, and the time they and a sound server's own
+    // buffer take to play.
+    if (empty && after >= uint64_t(2 * block_) && NowMicros() - emptyAt >= deviceMicros) break;
     SDL_Delay(2);
   }
   playOutMicros_ = NowMicros() - start;
@@ -184,11 +192,15 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
   const size_t queued = queue_->Size();
   SDL_UnlockAudioDevice(device_);
   rate_->Observe(double(queued), hostMicros);
+  if (lastFeed_ != 0) longestFeedGap_ = std::max(longestFeedGap_, hostMicros - lastFeed_);
+  lastFeed_ = hostMicros;
   if (traceEvery_ && hostMicros >= nextTrace_) {  // DORVEX_DEBUG=2: the controller's state twice a second
     nextTrace_ = hostMicros + traceEvery_;
-    std::fprintf(stderr, "sound at %.2f s: queued %zu, smoothed %.0f, ratio %.5f, clock lean %+.4f, device pace %+.4f\n",
+    std::fprintf(stderr,
+                 "sound at %.2f s: queued %zu, smoothed %.0f, ratio %.5f, clock lean %+.4f, device pace %+.4f, "
+                 "dry runs %llu\n",
                  double(hostMicros) / 1e6, queued, rate_->SmoothedFill(), rate_->Ratio(), rate_->ClockLean(),
-                 rate_->DevicePace());
+                 rate_->DevicePace(), (unsigned long long)queue_->Counts().dryRuns);
   }
   lowestRatio_ = std::min(lowestRatio_, rate_->Ratio());
   highestRatio_ = std::max(highestRatio_, rate_->Ratio());
@@ -203,6 +215,7 @@ void SdlAudio::Resume(uint64_t hostMicros) {
   queue_->Restart();
   SDL_UnlockAudioDevice(device_);
   rate_->Restart(hostMicros);
+  lastFeed_ = 0;
   SDL_PauseAudioDevice(device_, 0);
   paused_ = false;
 }
@@ -219,11 +232,11 @@ std::string SdlAudio::Report() const {
   std::snprintf(line, sizeof line,
                 "sound: driver %s, block %d, target %.0f samples; device pace %+.3f %%; ratio %.5f to %.5f; "
                 "clock lean up to %.3f %%; dry runs %llu (%llu samples of silence); overflows %llu (%llu samples "
-                "dropped); %llu samples played; end played out in %llu ms",
+                "dropped); %llu samples played; longest between feeds %llu ms; end played out in %llu ms",
                 driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, lowestRatio_,
                 highestRatio_, widestLean_ * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
                 (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.taken,
-                (unsigned long long)(playOutMicros_ / 1000));
+                (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)(playOutMicros_ / 1000));
   return line;
 }
 

@@ -5,14 +5,14 @@
 
 namespace {
 // A proportional-integral controller on the queue's error as a share of the
-// target. The fill is smoothed over a quarter second, longer than a device's
-// bursts (a callback takes 512 samples at once); the integral learns the
-// device's pace within a few seconds. Tried on a model of a device taking
-// 512 samples at a time, fed once a frame: at 1 % off nominal the queue never
-// falls below half its target.
-constexpr double SmoothingSeconds = 0.25;
-constexpr double Proportional = 0.05;  // of the pace, for an error of the whole target
-constexpr double Integral = 0.02;      // the same, per second
+// target. The fill is smoothed over half a second, longer than a device's
+// bursts (a callback takes 512 samples at once) and a busy machine's late
+// frames, which the target's margin absorbs: the controller follows only the
+// slow drift, so the ratio moves by hundredths of a percent, not in jumps.
+// The integral learns the device's pace within about ten seconds.
+constexpr double SmoothingSeconds = 0.5;
+constexpr double Proportional = 0.02;  // of the pace, for an error of the whole target
+constexpr double Integral = 0.004;     // the same, per second
 constexpr double LongestStep = 0.2;    // seconds: a longer pause between readings counts as this
 }  // namespace
 

@@ -19,7 +19,7 @@
 struct RateSettings {
   double maxSkew = 0.005;   // the ratio's bound: 1 +- maxSkew
   double maxLean = 0.01;    // the clock's bound beyond it
-  double targetSamples = 1323;  // the queue's wanted fill (30 ms at 44,100 Hz)
+  double targetSamples = 2646;  // the queue's wanted fill (60 ms at 44,100 Hz)
 };
 
 class RateControl {

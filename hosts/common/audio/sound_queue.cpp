@@ -16,6 +16,8 @@ void SoundQueue::Restart() {
   waiting_ = false;
   fadeIn_ = false;
   dry_ = false;
+  leadLeft_ = target_;
+  stretched_ = 0;
 }
 
 void SoundQueue::Push(const int16_t* samples, size_t n) {
@@ -52,8 +54,17 @@ void SoundQueue::Take(int16_t* out, size_t n) {
   counts_.taken += n;
   const size_t have = Size();
   const int16_t* q = data_.data() + head_;
+  // A device that starts with a burst (filling a buffer of its own) eats
+  // into the lead of silence before a sound: the lead grows instead, up to
+  // 100 ms, so the sound starts with the queue at its target.
+  if (!ending_ && leadLeft_ > 0 && have < target_ && stretched_ < 20 * fade_) {
+    std::fill(out, out + n, 0);
+    stretched_ += n;
+    return;
+  }
   if (ending_ || (!waiting_ && have >= n + fade_)) {
     const size_t m = std::min(n, have);
+    leadLeft_ -= std::min(leadLeft_, m);
     std::copy_n(q, m, out);
     std::fill(out + m, out + n, 0);
     if (fadeIn_) FadeIn(out, std::min(m, fade_));
@@ -81,9 +92,13 @@ void SoundQueue::Take(int16_t* out, size_t n) {
   std::fill(out + m, out + n, 0);
   const size_t f = std::min(m, fade_);
   FadeOut(out + m - f, f);
-  counts_.silence += n - m;
-  ++counts_.dryRuns;
+  // Silence running dry (the lead before a sound) is no correction.
+  dry_ = std::any_of(out, out + m, [](int16_t v) { return v != 0; });
+  if (dry_) {
+    counts_.silence += n - m;
+    ++counts_.dryRuns;
+  }
   head_ += m;
   Compact();
-  waiting_ = dry_ = fadeIn_ = true;
+  waiting_ = fadeIn_ = true;
 }

@@ -52,5 +52,7 @@ class SoundQueue {
   bool fadeIn_ = false;      // the next samples taken fade in
   bool ending_ = false;
   bool dry_ = false;         // ran dry while sound played, not yet refilled
+  size_t leadLeft_ = 0;      // of the silence Restart put before a sound, still queued
+  size_t stretched_ = 0;     // samples of silence the lead grew by
   SoundQueueCounts counts_;
 };

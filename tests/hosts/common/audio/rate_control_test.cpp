@@ -89,11 +89,12 @@ TEST(RateControl, ADeviceFarBeyondTheBoundsSaturatesBothAndRunsDry) {
 
 TEST(RateControl, APauseBetweenReadingsDoesNotSwingTheRatio) {
   RateControl c;
-  c.Observe(1323, 0);
-  c.Observe(1323, 10000000);  // ten seconds without a reading (the device rested)
+  const double target = c.Settings().targetSamples;
+  c.Observe(target, 0);
+  c.Observe(target, 10000000);  // ten seconds without a reading (the device rested)
   EXPECT_DOUBLE_EQ(c.Ratio(), 1);
   c.Observe(0, 10014286);  // one reading of an empty queue, as a device's burst can give
-  EXPECT_LT(c.Ratio() - 1, 0.003) << "one reading moves the ratio a little, not to its bound";
+  EXPECT_LT(c.Ratio() - 1, 0.001) << "one reading moves the ratio a little, not to its bound";
   EXPECT_GT(c.Ratio(), 1);
 }
 }  // namespace

@@ -101,4 +101,29 @@ TEST(SoundQueue, AtTheEndEverythingQueuedPlaysThenSilence) {
   EXPECT_EQ(q.Counts().dryRuns, 0u);
   EXPECT_TRUE(q.Empty());
 }
+
+TEST(SoundQueue, ADeviceThatStartsWithABurstLengthensTheLeadNotTheSound) {
+  SoundQueue q(Target, Max, 44100);
+  q.Restart();
+  const std::vector<int16_t> tone = Tone(0, 630);
+  q.Push(tone.data(), tone.size());
+  // The device takes five blocks at once (a buffer of its own filling up):
+  // the queue is held at its target by more silence before the tone.
+  const std::vector<int16_t> burst = TakeBlocks(q, 5);
+  EXPECT_EQ(LargestStep(burst), 0);
+  EXPECT_GE(q.Size() + Block, Target) << "the queue is not drained by the burst";
+  // Fed again as usual, the tone plays whole, with no fade and no dry run.
+  std::vector<int16_t> played;
+  for (size_t fed = 630; fed < 630 * 12; fed += 630) {
+    const std::vector<int16_t> piece = Tone(fed, 630);
+    q.Push(piece.data(), piece.size());
+    const std::vector<int16_t> out = TakeBlocks(q, 1);
+    played.insert(played.end(), out.begin(), out.end());
+  }
+  const auto first = std::find_if(played.begin(), played.end(), [](int16_t v) { return v != 0; });
+  ASSERT_NE(first, played.end());
+  const size_t at = size_t(first - played.begin()) - 1;  // the tone starts at 0
+  for (size_t i = at; i < played.size(); ++i) ASSERT_EQ(played[i], Tone(0, 630 * 12)[i - at]) << i;
+  EXPECT_EQ(q.Counts().dryRuns, 0u);
+}
 }  // namespace

@@ -3,7 +3,10 @@
 # side by side in the same run (the second is the yardstick):
 #   tools/dev/window_bench.sh build/dorvex [OTHER/dorvex]
 # Under Xvfb with a window manager (openbox), at DORVEX_SCALE=2, the sound
-# setting on; each run in a fresh directory. Needs build/tools/window_bench.
+# setting on (and once switched off with the menu's 4); each run in a fresh
+# directory. Needs build/tools/window_bench. With a sound server of its own
+# (a PulseAudio null sink), give the environment that finds it: HOME,
+# XDG_RUNTIME_DIR and SDL_AUDIODRIVER=pulseaudio.
 set -eu
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 bench="${WINDOW_BENCH:-$here/build/tools/window_bench}"
@@ -34,6 +37,7 @@ for bin in "$@"; do
   echo "== $bin"
   menu='Space 1 A n n Enter y Enter'
   run "$bin" "menu, no idle animation" "$menu" --wait-ms 4000 --cpu "$seconds" -- "$bin" e
+  run "$bin" "menu, e, sound off (4)" "$menu 4" --wait-ms 4000 --cpu "$seconds" -- "$bin" e
   run "$bin" "menu, idle animation, music" "$menu" --wait-ms 4000 --cpu "$seconds" -- "$bin"
   run "$bin" "F3 in the menu" "$menu" --wait-ms 4000 --keys "$keys" --key F3 -- "$bin" e
   run "$bin" "arrows on a 4 x 4 floor" "$menu 1" --wait-ms 5000 --keys 24 --key Right,Down,Left,Up --settle 600 -- "$bin" e

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace {
-constexpr int DeviceSamples = 512;                          // 11.6 ms per callback
+constexpr int DeviceSamples = 1024;                         // 23 ms per callback
 constexpr size_t LeastTarget = SdlAudio::Rate * 60 / 1000;  // kept queued ahead of the device
 constexpr size_t FrameSamples = SdlAudio::Rate * 15 / 1000;
 constexpr size_t Headroom = SdlAudio::Rate * 150 / 1000;    // more than the target and this is cut

@@ -13,8 +13,6 @@ constexpr size_t LeastTarget = SdlAudio::Rate * 60 / 1000;  // kept queued ahead
 constexpr size_t FrameSamples = SdlAudio::Rate * 15 / 1000;
 constexpr size_t Headroom = SdlAudio::Rate * 150 / 1000;    // more than the target and this is cut
 constexpr uint64_t MostPlayOutMicros = 250000;              // the end waits no longer for the queue
-constexpr uint64_t RestMicros = 1000000;                    // quiet this long, the device is closed
-constexpr size_t MostPending = SdlAudio::Rate / 2;          // rendered while it opens again
 
 // DORVEX_AUDIO_SAMPLES: the device's block, for devices (and tests) that want
 // another than 512.
@@ -47,7 +45,6 @@ bool SdlAudio::OpenDevice() {
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) return false;
-  if (queue_ && have.samples == block_) return true;  // opened again after a rest: what was learnt stays
   block_ = have.samples;
   const size_t target = TargetFor(block_);
   queue_ = std::make_unique<SoundQueue>(target, target + Headroom, Rate);
@@ -108,7 +105,6 @@ void SdlAudio::Close() {
 
 void SdlAudio::Finish(uint64_t endMicros) {
   if (opener_.joinable()) opener_.join();
-  if (reopening_) Produce(endMicros, NowMicros());  // opened meanwhile: what was pending plays before the end
   if (renderer_) {
     Produce(endMicros, NowMicros());
     rendered_.clear();
@@ -158,14 +154,14 @@ void SdlAudio::PlayOut() {
 
 void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   if (!opened_ || !renderer_) return;
-  if (!closedForRest_ && !device_ && !tee) {  // nothing will ever hear it: the sound's logs need not be kept for it
+  if (!device_ && !tee) {  // nothing will ever hear it: the sound's logs need not be kept for it
     renderer_.reset();
     return;
   }
   rendered_.clear();
   renderer_->RenderUntil(nowMicros, rendered_);
   if (tee) tee(rendered_.data(), rendered_.size());
-  if (!closedForRest_ && !device_) return;
+  if (!device_) return;
   if (!caughtUp_) {  // what was due before the device opened is not heard late
     caughtUp_ = true;
     rate_->Restart(hostMicros);
@@ -173,16 +169,8 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   }
   const bool silent = std::all_of(rendered_.begin(), rendered_.end(), [](int16_t v) { return v == 0; });
   const bool quiet = silent && renderer_->Quiet() && renderer_->NextSoundMicros() > nowMicros;
-  if (closedForRest_) {
-    if (quiet && !reopening_) return;
-    Reopen(hostMicros);
-    return;
-  }
   if (paused_) {
-    if (quiet) {
-      if (hostMicros - restSince_ >= RestMicros) Rest();
-      return;  // nothing heard: the silence is not queued
-    }
+    if (quiet) return;  // nothing heard: the silence is not queued
     Resume(hostMicros);
   }
   resampled_.clear();
@@ -195,47 +183,7 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   if (quiet && drained) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
-    restSince_ = hostMicros;
   }
-}
-
-// Quiet for a second: the device is closed, so that neither the sound
-// library's thread nor the sound server keeps feeding it silence.
-void SdlAudio::Rest() {
-  SDL_CloseAudioDevice(device_);
-  device_ = 0;
-  closedForRest_ = true;
-}
-
-// The next sound after a rest: the device opens on a thread of its own while
-// the sound renders on; once it is open, what was rendered since the sound
-// began plays from its first sample, behind the usual lead.
-void SdlAudio::Reopen(uint64_t hostMicros) {
-  if (!reopening_) {
-    reopening_ = true;
-    reopened_ = false;
-    pending_.clear();
-    if (opener_.joinable()) opener_.join();
-    opener_ = std::thread([this] {
-      if (!OpenDevice()) device_ = 0;
-      reopened_ = true;
-    });
-  }
-  if (pending_.size() < MostPending) pending_.insert(pending_.end(), rendered_.begin(), rendered_.end());
-  if (!reopened_) return;
-  if (opener_.joinable()) opener_.join();
-  reopening_ = false;
-  if (!device_) {  // the device went away: the run goes on silent
-    closedForRest_ = false;
-    return;
-  }
-  closedForRest_ = false;
-  paused_ = true;
-  rendered_.swap(pending_);
-  Resume(hostMicros);
-  resampled_.clear();
-  drift_.Process(rendered_.data(), rendered_.size(), rate_->Ratio(), resampled_);
-  Queue(resampled_, hostMicros);
 }
 
 void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {

@@ -42,7 +42,7 @@ class SdlAudio {
   // The device is open, or known to be missing.
   bool Ready() const { return opened_; }
   // Nothing needs feeding in real time: no device, or a paused one.
-  bool Silent() const { return opened_ && !reopening_ && (!device_ || paused_); }
+  bool Silent() const { return opened_ && (!device_ || paused_); }
   // Every rendered sample, from the run's start, also goes here (DORVEX_WAV),
   // with or without a device.
   std::function<void(const int16_t*, size_t)> tee;
@@ -62,8 +62,6 @@ class SdlAudio {
   bool OpenDevice();
   void OpenAnyDevice();
   void Resume(uint64_t hostMicros);
-  void Rest();
-  void Reopen(uint64_t hostMicros);
   void Queue(const std::vector<int16_t>& samples, uint64_t hostMicros);
   void PlayOut();
 
@@ -75,11 +73,6 @@ class SdlAudio {
   int block_ = 0;                    // samples the device takes at a time
   SDL_AudioDeviceID device_ = 0;
   bool paused_ = false;              // quiet: the device rests
-  uint64_t restSince_ = 0;           // host time of the pause
-  bool closedForRest_ = false;       // quiet so long that the device was closed
-  bool reopening_ = false;           // the next sound came: the opener runs
-  std::atomic<bool> reopened_{false};
-  std::vector<int16_t> pending_;     // rendered while it opens
   // Made by Open, not with the host: a renderer reads the sound's logs from its
   // birth, and one that never renders (the window host's, in a headless run)
   // would make a bounded log keep every event.

@@ -53,16 +53,6 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
   audio.Produce(EmulatedMicros(), HostMicros());
   EXPECT_FALSE(audio.Silent()) << "the next sound wakes it";
   NoSound();
-
-  Play(audio, 1500);
-  EXPECT_TRUE(audio.Silent()) << "quiet for over a second: the device is closed";
-  Sound(660);
-  AdvanceClock(1000);
-  audio.Produce(EmulatedMicros(), HostMicros());
-  EXPECT_FALSE(audio.Silent()) << "the next sound opens it again";
-  Play(audio, 200);
-  EXPECT_FALSE(audio.Silent()) << "and it plays";
-  NoSound();
   audio.Close();
   unsetenv("SDL_AUDIODRIVER");
 }

@@ -87,6 +87,10 @@ bool SdlDisplay::Prepare() {
 
 void SdlDisplay::Present() {
   if (!visible_ || !Prepare()) return;
+  if (PickerChanged()) {
+    pickerShown_ = pad_->PickerGeneration();
+    repaintAll_ = true;
+  }
   if (repaintAll_) composer_->RepaintAll();
   const TileMap& tiles = composer_->Update();
   if (repaintAll_) {
@@ -109,18 +113,27 @@ void SdlDisplay::Present() {
 // Scales the changed runs of tiles into the surface and lists them as window rectangles.
 void SdlDisplay::Push(const TileMap& tiles) {
   rects_.clear();
+  const uint32_t* source = Source();
   const int s = place_.whole, pitch = surface_->pitch / 4;
   uint32_t* pixels = static_cast<uint32_t*>(surface_->pixels);
   uint32_t* origin = pixels + size_t(place_.y) * pitch + place_.x;
   tiles.ForEachRun([&](int x, int y, int w, int h) {
     if (s > 0) {
-      ScaleRect(composer_->Pixels(), x, y, w, h, s, origin, pitch, surface_->w - place_.x, surface_->h - place_.y);
+      ScaleRect(source, x, y, w, h, s, origin, pitch, surface_->w - place_.x, surface_->h - place_.y);
       rects_.push_back({place_.x + x * s, place_.y + y * s, w * s, h * s});
       return;
     }
-    const AreaRect r = ResampleRect(composer_->Pixels(), x, y, w, h, place_, pixels, pitch, surface_->w, surface_->h);
+    const AreaRect r = ResampleRect(source, x, y, w, h, place_, pixels, pitch, surface_->w, surface_->h);
     if (r.w > 0) rects_.push_back({r.x, r.y, r.w, r.h});
   });
+}
+
+// The frame, with the picker over it while it is open.
+const uint32_t* SdlDisplay::Source() {
+  if (!pad_ || !pad_->PickerOpen()) return composer_->Pixels();
+  withPicker_.assign(composer_->Pixels(), composer_->Pixels() + size_t(W) * H);
+  pad_->DrawPicker(withPicker_.data(), composer_->Format());
+  return withPicker_.data();
 }
 
 bool SdlDisplay::WriteWindowPng(const std::string& file) {

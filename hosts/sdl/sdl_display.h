@@ -11,6 +11,7 @@
 
 #include "hosts/common/fit_scale.h"
 #include "hosts/common/frame_composer.h"
+#include "hosts/common/pad_picker.h"
 #include "hosts/sdl/window_place.h"
 
 class SdlDisplay {
@@ -33,13 +34,17 @@ class SdlDisplay {
   // Shows what changed on the screen since the last call.
   void Present();
   // Whether Present would show something new.
-  bool Pending() const { return visible_ && (repaintAll_ || !composer_ || composer_->Pending()); }
+  bool Pending() const { return visible_ && (repaintAll_ || !composer_ || composer_->Pending() || PickerChanged()); }
+  // The pads' name picker, drawn over the frame while it is open (never on the emulated screen).
+  void SetPicker(const PadInput* pad) { pad_ = pad; }
   bool WriteWindowPng(const std::string& file);
 
  private:
   bool Prepare();
   void ShowTitle();
   void Push(const TileMap& tiles);
+  bool PickerChanged() const { return pad_ && pad_->PickerGeneration() != pickerShown_; }
+  const uint32_t* Source();
 
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -50,4 +55,7 @@ class SdlDisplay {
   bool visible_ = true;
   WindowPlace windowed_;  // where the window stood before fullscreen
   std::vector<SDL_Rect> rects_;
+  const PadInput* pad_ = nullptr;
+  uint32_t pickerShown_ = 0;
+  std::vector<uint32_t> withPicker_;
 };

@@ -27,6 +27,7 @@
 #include "hosts/common/real_time_pacer.h"
 #include "replay/recording.h"
 #include "hosts/sdl/event_wait.h"
+#include "hosts/sdl/game_pads.h"
 #include "hosts/sdl/key_map.h"
 #include "hosts/common/audio/volume_setting.h"
 #include "hosts/sdl/sdl_audio.h"
@@ -49,6 +50,7 @@ class SdlHost : public Host {
  public:
   SdlDisplay display;
   SdlAudio audio;
+  GamePads pads;
   KeyFeeder script;
   std::string windowShotPath;  // DORVEX_SDL_SCREENSHOT
   std::string wavPath;         // DORVEX_WAV: what the audio device is given, from the start
@@ -96,6 +98,7 @@ class SdlHost : public Host {
     audio.Finish(EmulatedMicros());
     if (wav.IsOpen() && !wav.Close())
       std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
+    pads.Close();
     display.Close();
     SDL_Quit();
   }
@@ -118,6 +121,7 @@ class SdlHost : public Host {
     if (HostMicros() >= nextPump_) PumpEvents(keyCame);  // a machine that cannot keep up still hears keys
     for (;;) {
       const uint64_t host = HostMicros();
+      if (pads.Connected() && host >= nextPadPoll_) PollPads(keyCame);
       KeepUp(now, host);
       uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
       if (wait > 0 && catchingUp_) {  // caught up: the keys that came enter now
@@ -131,14 +135,16 @@ class SdlHost : public Host {
         wait = std::max(wait, IdleWaitMicros);
         catchingUp_ = true;
       }
+      if (pads.Connected()) wait = std::min(wait, FrameMicros);  // pads are read once a frame
       WaitForEvent(int((wait + 999) / 1000), keyCame);
     }
     if (QuitWanted()) Quit();
   }
 
   bool Idle(bool keyCame) const {
+    // While a pad is plugged in the host wakes once a frame to read it.
     return barePolls_ >= BarePolls && !keyCame && deferred_.empty() && script.UsedUp() && audio.Silent() &&
-           !display.Pending();
+           !display.Pending() && !pads.Connected();
   }
 
   // The sound queued up to where real time is, and the window shown if it changed.
@@ -170,10 +176,17 @@ class SdlHost : public Host {
   void PumpEvents(bool& keyCame) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, keyCame);
+    PollPads(keyCame);
     nextPump_ = HostMicros() + FrameMicros;
   }
 
+  void PollPads(bool& keyCame) {
+    for (const BiosKey& k : pads.Poll(uint32_t(HostMicros() / 1000))) keyCame = TypeLive(k) || keyCame;
+    nextPadPoll_ = HostMicros() + FrameMicros;
+  }
+
   void Handle(const SDL_Event& e, bool& keyCame) {
+    if (pads.Handle(e)) return;
     switch (e.type) {
       case SDL_QUIT: windowClosed_ = true; break;
       case SDL_WINDOWEVENT: WindowEvent(e.window.event); break;
@@ -235,6 +248,7 @@ class SdlHost : public Host {
   EventWait events_;
   uint64_t startCounter_ = 0, frequency_ = 1;
   uint64_t nextPump_ = 0;        // host time by which events are read even without a wait
+  uint64_t nextPadPoll_ = 0;     // host time by which the pads are read again
   uint64_t lastPollAt_ = 0;      // emulated time of the last poll that found no key
   int barePolls_ = 0;            // polls in a row with nothing else between them
   bool catchingUp_ = false;      // after an idle wait, until the emulation has caught up
@@ -322,6 +336,7 @@ int RunSdl() {
   }
   SetSoundEventLogsBounded(true);  // the sound's logs keep only what the renderer has yet to read
   host.audio.Open(VolumeFromEnvironment());
+  if (host.pads.Open()) host.display.SetPicker(&host.pads.Input());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   SDL_StartTextInput();

@@ -64,6 +64,9 @@ std::string_view PadPicker::CellLabel(int row, int column) {
   return ActionAt(column).label;
 }
 
+int PadPicker::CellStart(int row, int column) { return row == Rows - 1 ? ActionStart(column) : column; }
+int PadPicker::CellSpan(int row, int column) { return row == Rows - 1 ? ActionAt(column).width : 1; }
+
 std::vector<BiosKey> PadPicker::CellKeystrokes(int row, int column) {
   if (row < 0 || row >= Rows || column < 0 || column >= Columns) return {};
   if (row < Rows - 1) return MapTypedText(CellLabel(row, column));

@@ -16,8 +16,11 @@
 class PadPicker {
  public:
   static constexpr int Columns = 13, Rows = 6;
-  // The cells' labels; the last row holds the keys that are not characters.
+  // The cells' labels; the last row holds the keys that are not characters,
+  // each over several columns (each of them gives its label; Span its width).
   static std::string_view CellLabel(int row, int column);
+  static int CellStart(int row, int column);  // the cell's first column
+  static int CellSpan(int row, int column);   // columns it covers
   // What A types on a cell.
   static std::vector<BiosKey> CellKeystrokes(int row, int column);
 
@@ -49,6 +52,7 @@ class PadInput {
   // Bumped whenever the picker's look changes (opened, closed, moved).
   uint32_t PickerGeneration() const { return generation_; }
   void DrawPicker(uint32_t* frame, const PixelFormat& format) const { picker_.Draw(frame, format); }
+  const PadPicker& Picker() const { return picker_; }
   void Reset();
 
  private:

@@ -42,7 +42,7 @@
     shots: {},                            // key-script shots: the canvas as a PNG data URL, by file
     firstFrameAt: null,                   // ms from the navigation's start to the first frame not black
     startedAt: null,                      // ms from the navigation's start to the program's start
-    sendKey, toggleFullscreen, relayout,
+    sendKey, sendPad, toggleFullscreen, relayout,
     readFile, canvasPng: () => canvas.toDataURL('image/png'),
     soundReport,
     soundPlaying: () => sound.started && sound.context.state === 'running',
@@ -116,6 +116,13 @@
     if (r & (Used | Fullscreen)) e.preventDefault();   // the game's keys are the game's, not the browser's
   });
   window.addEventListener('pointerdown', startAudio);
+  // A gamepad's state (gamepad.js) through the game's pad mapping; what it did, as bits.
+  function sendPad(held, stickX, stickY) {
+    if (dorvex.state !== 'running' || !Module._dorvex_pad) return 0;
+    const r = Module._dorvex_pad(held, stickX, stickY, Math.round(performance.now()) | 0);
+    if (r & Typed) wakeSoon();
+    return r;
+  }
 
   // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers. The
   // program's samples are gathered here and handed over 20 ms at a time, as

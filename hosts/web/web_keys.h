@@ -15,3 +15,12 @@ enum PageModifier { PageShift = 1, PageCtrl = 2, PageAlt = 4, PageNumLock = 8, P
 enum PageKeyResult { PageKeyUsed = 1, PageKeyFullscreen = 2, PageKeyTyped = 4 };
 
 extern "C" int dorvex_key(const char* code, const char* key, int modifiers);
+
+// The page's gamepad (the Gamepad API's standard layout): the buttons held as
+// PadBit flags, the left stick, the page's time in ms. Returns PageKeyTyped
+// when keys came, PagePickerOpen while the name picker shows, and the cell
+// picked in bits 8..11 (row) and 12..15 (column).
+enum PagePadResult { PagePickerOpen = 8 };
+extern "C" int dorvex_pad(int held, int stickX, int stickY, int millis);
+// The label of a cell of the picker, for the page that draws it.
+extern "C" const char* dorvex_picker_label(int row, int column);

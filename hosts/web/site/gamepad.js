@@ -1,0 +1,93 @@
+// Gamepads on the page: every frame the Gamepad API's pads (standard layout)
+// go to the game's pad mapping as one pad (dorvex.sendPad), which types the
+// keys the buttons stand for. The name picker the mapping keeps is drawn here,
+// over the screen, never on it.
+(function () {
+  'use strict';
+  const page = window.dorvex;
+  if (!page || !navigator.getGamepads) return;
+
+  // The standard layout's buttons as the pad mapping's (hosts/common/pad_map.h).
+  const Buttons = [
+    [0, 0],   // A
+    [1, 1],   // B
+    [2, 2],   // X
+    [3, 3],   // Y
+    [9, 4],   // Start
+    [8, 5],   // Select (Back)
+    [4, 6],   // L1
+    [5, 7],   // R1
+    [10, 8],  // L3
+    [11, 9],  // R3
+    [12, 10], [13, 11], [14, 12], [15, 13],  // D-pad up, down, left, right
+  ];
+  const PickerOpen = 8, Rows = 6, Columns = 13;
+
+  function pressed(button) { return Boolean(button) && (button.pressed || button.value > 0.5); }
+  function axis(value) { return Math.max(-32768, Math.min(32767, Math.round((value || 0) * 32767))); }
+
+  // Every pad's buttons together; the stick of the first pad that leans.
+  function state() {
+    let held = 0, x = 0, y = 0;
+    for (const pad of navigator.getGamepads() || []) {
+      if (!pad || pad.connected === false) continue;
+      for (const [index, bit] of Buttons) if (pressed(pad.buttons[index])) held |= 1 << bit;
+      if (!x && !y && pad.axes) { x = axis(pad.axes[0]); y = axis(pad.axes[1]); }
+    }
+    return [held, x, y];
+  }
+
+  let picker = null;
+  function buildPicker() {
+    const grid = document.createElement('div');
+    grid.id = 'pad-picker';
+    grid.hidden = true;
+    const title = document.createElement('div');
+    title.className = 'title';
+    title.textContent = 'A types  B deletes  Start Enter  R3 closes';
+    grid.append(title);
+    const label = (row, column) => window.Module.UTF8ToString(window.Module._dorvex_picker_label(row, column));
+    const cells = [];
+    for (let row = 0; row < Rows; ++row) {
+      for (let column = 0; column < Columns;) {
+        const cell = document.createElement('span');
+        const text = label(row, column);
+        let span = 1;
+        while (column + span < Columns && row === Rows - 1 && label(row, column + span) === text) ++span;
+        cell.textContent = text === ' ' ? '_' : text;
+        cell.style.gridRow = String(row + 2);
+        cell.style.gridColumn = (column + 1) + ' / span ' + span;
+        for (let c = column; c < column + span; ++c) cells[row * Columns + c] = cell;
+        grid.append(cell);
+        column += span;
+      }
+    }
+    document.getElementById('screen-area').append(grid);
+    return { grid, cells, shown: -1 };
+  }
+
+  function showPicker(result) {
+    if (!picker) picker = buildPicker();
+    const open = (result & PickerOpen) !== 0;
+    picker.grid.hidden = !open;
+    const at = open ? ((result >> 8) & 15) * Columns + ((result >> 12) & 15) : -1;
+    if (at === picker.shown) return;
+    if (picker.shown >= 0) picker.cells[picker.shown].classList.remove('chosen');
+    if (at >= 0) picker.cells[at].classList.add('chosen');
+    picker.shown = at;
+  }
+
+  let last = '';
+  function frame() {
+    requestAnimationFrame(frame);
+    if (page.state !== 'running') return;
+    const [held, x, y] = state();
+    const now = held + ',' + x + ',' + y;
+    // Nothing held and nothing changed: no call (the mapping's settling and
+    // repeat only run while something is held).
+    if (!held && now === last && !(picker && !picker.grid.hidden)) return;
+    last = now;
+    showPicker(page.sendPad(held, x, y));
+  }
+  requestAnimationFrame(frame);
+})();

@@ -1,0 +1,88 @@
+"""A game played on the page with a gamepad (navigator.getGamepads mocked by
+a pad of the standard layout) reads the same keys and saves the same register
+as the same game typed on the native host; the name is picked with the pad's
+picker, which shows over the screen and not on it."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import game_keys  # noqa: E402
+import webpage  # noqa: E402
+
+A, B, X, Y, L1, R1, SELECT, START, L3, R3, UP, DOWN, LEFT, RIGHT = 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15
+
+# Presses of the standard layout's buttons (held together) and whether the
+# game's screen changes with them (the picker's moves do not touch it).
+GAME = [
+    ([A], True),       # the title ends
+    ([START], True),   # "1": sound on
+    ([R3], False), ([RIGHT], False), ([A], True),                             # B
+    ([DOWN], False), ([DOWN], False), ([DOWN], False), ([A], True),           # o
+    ([UP], False), ([A], True),                                               # b
+    ([START], True), ([X], True), ([START], True),                            # Enter, y, Enter
+    ([R3], False), ([START], True),                                           # "1": a game
+    ([RIGHT], True), ([DOWN], True), ([RIGHT, DOWN], True),                   # Right, Down, PgDn
+    ([B], True), ([X], True), ([A], True),                                    # Esc, y, Enter
+]
+QUIT = [SELECT, LEFT]  # "5"
+TYPED = "Enter 1 B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5"
+
+MOCK = """
+    window.fakePad = { connected: true, axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [window.fakePad] });"""
+
+
+def hold(driver, buttons, down):
+    for b in buttons:
+        driver.execute_script("fakePad.buttons[arguments[0]].pressed = arguments[1];"
+                              "fakePad.buttons[arguments[0]].value = arguments[1] ? 1 : 0;", b, down)
+        time.sleep(0.02)
+
+
+def press(driver, buttons):
+    hold(driver, buttons, True)
+    time.sleep(0.15)
+    hold(driver, buttons, False)
+
+
+class GamepadPlaysTheGame(webpage.SiteTest):
+    def test_a_pad_game_reads_the_keys_of_the_typed_game(self):
+        d = webpage.browser(width=1024, height=768)
+        try:
+            d.get(self.site.url(seed=7, args="e v 0", trace=1))
+            webpage.wait_state(d, "running")
+            d.execute_script(MOCK)
+            time.sleep(1.0)  # the title animation plays until a key comes
+            picker_seen = False
+            for buttons, changes_screen in GAME:
+                press(d, buttons)
+                if buttons == [R3] and not picker_seen:
+                    time.sleep(0.2)
+                    picker_seen = d.execute_script(
+                        "const p = document.getElementById('pad-picker'); return Boolean(p) && !p.hidden")
+                    shown = d.execute_script("return document.querySelector('#pad-picker .chosen').textContent")
+                    self.assertEqual(shown, "A", "the picker starts on A")
+                if changes_screen:
+                    game_keys.wait_still(d)
+                else:
+                    time.sleep(0.2)
+            hold(d, QUIT, True)
+            webpage.wait_state(d, "ended", 20)
+            self.assertEqual(d.execute_script("return dorvex.exitCode"), 0)
+            pad_keys = game_keys.read_keys(d)
+            register = webpage.read_file(d, "dorvex.dat")
+        finally:
+            d.quit()
+        self.assertTrue(picker_seen, "the picker showed over the screen")
+        code, files = webpage.run_native(TYPED + "\n", 7, ("e", "v", "0"), {"DORVEX_TRACE": "trace.txt"})
+        self.assertEqual(code, 0)
+        native = [int(l.split()[2]) for l in files["trace.txt"].decode().splitlines() if l.split()[1] == "ReadKey"]
+        self.assertEqual(pad_keys, native)
+        self.assertEqual(register, files["DORVEX.dat"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

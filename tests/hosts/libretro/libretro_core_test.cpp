@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core_play.h"
+#include "hosts/common/png_write.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -84,4 +85,91 @@ TEST_P(LibretroCore, ShowsAndSavesWhatTheHeadlessHostDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, LibretroCore, ::testing::ValuesIn(Runs),
                          [](const auto& info) { return info.param.name; });
+}  // namespace
+
+namespace {
+// RetroPad buttons as the frontend's joypad bits.
+constexpr uint16_t Pad(unsigned id) { return uint16_t(1u << id); }
+struct PadPress {
+  uint16_t held;
+  int gapFrames;  // before the press
+};
+
+// The keys that entered a recording: the character, and the scan code of an extended key.
+std::vector<std::pair<int, int>> RecordedKeys(const std::string& recording) {
+  std::vector<std::pair<int, int>> keys;
+  for (const ScriptItem& item : ParseKeyScript(recording).items)
+    if (item.kind == ScriptItem::Key) keys.push_back({item.ch, item.ch == 0 ? item.scan : 0});
+  return keys;
+}
+
+TEST(LibretroCorePad, AGamePlayedOnTheRetroPadEntersTheKeysOfTheTypedGame) {
+  setenv("DORVEX_SEED", "7", 1);
+  ScratchDir scratch("libretro_pad");
+  const ScriptRun typed{"typed", "e v 0", "off", "Enter B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5"};
+  ASSERT_EQ(PlayHeadless(scratch / "headless", typed), 0);
+
+  const uint16_t A = Pad(RETRO_DEVICE_ID_JOYPAD_A), B = Pad(RETRO_DEVICE_ID_JOYPAD_B),
+                 X = Pad(RETRO_DEVICE_ID_JOYPAD_X), Start = Pad(RETRO_DEVICE_ID_JOYPAD_START),
+                 Select = Pad(RETRO_DEVICE_ID_JOYPAD_SELECT), R3 = Pad(RETRO_DEVICE_ID_JOYPAD_R3),
+                 Up = Pad(RETRO_DEVICE_ID_JOYPAD_UP), Down = Pad(RETRO_DEVICE_ID_JOYPAD_DOWN),
+                 Left = Pad(RETRO_DEVICE_ID_JOYPAD_LEFT), Right = Pad(RETRO_DEVICE_ID_JOYPAD_RIGHT);
+  const PadPress game[] = {
+      {A, 60},     {R3, 180},  {Right, 20}, {A, 20},      {Down, 20}, {Down, 20}, {Down, 20},  {A, 20},
+      {Up, 20},    {A, 20},    {Start, 60}, {X, 60},      {Start, 60}, {R3, 60},  {Start, 20},
+      {Right, 90}, {Down, 60}, {uint16_t(Right | Down), 60}, {B, 60},   {X, 60},   {A, 90},
+      {uint16_t(Select | Left), 90},
+  };
+  RetroFrontend f(DORVEX_LIBRETRO_CORE);
+  ASSERT_TRUE(f.Opened()) << f.Error();
+  f.saveDir = (scratch / "save").string();
+  fs::create_directories(scratch / "save" / "dorvex");
+  std::ofstream(scratch / "save" / "dorvex" / "dorvex.cfg") << "sound=\r\noff\r\n";
+  f.options = OptionsFor(typed.gameArgs);
+  ASSERT_TRUE(f.Load());
+  for (const PadPress& p : game) {
+    f.Run(p.gapFrames);
+    f.joypad = p.held;
+    f.Run(6);
+    f.joypad = 0;
+  }
+  f.Run(120);
+  EXPECT_TRUE(f.shutdownAsked) << "Select with Left is the quit item";
+  EXPECT_EQ(RecordedKeys(ReadFile(scratch / "save" / "dorvex" / "dorvex-session.keys")),
+            RecordedKeys(ReadFile(scratch / "headless" / "run.keys")));
+  EXPECT_EQ(PlayerFileIn(scratch / "save" / "dorvex"), PlayerFileIn(scratch / "headless"));
+}
+
+TEST(LibretroCorePad, ThePickerShowsOverTheFrameAndNotOnTheScreen) {
+  setenv("DORVEX_SEED", "7", 1);
+  ScratchDir scratch("libretro_picker");
+  RetroFrontend f(DORVEX_LIBRETRO_CORE);
+  ASSERT_TRUE(f.Opened()) << f.Error();
+  f.saveDir = scratch.string();
+  ASSERT_TRUE(f.Load());
+  f.Run(30);
+  f.joypad = Pad(RETRO_DEVICE_ID_JOYPAD_A);  // the title ends; the sound question waits, a still screen
+  f.Run(6);
+  f.joypad = 0;
+  f.Run(120);
+  const std::vector<uint32_t> before = f.frame;
+  f.joypad = Pad(RETRO_DEVICE_ID_JOYPAD_R3);
+  f.Run(1);
+  f.joypad = 0;
+  f.Run(1);
+  size_t changedAbove = 0, changedBelow = 0;
+  for (size_t i = 0; i < before.size(); ++i) (i < 640 * 280 ? changedAbove : changedBelow) += f.frame[i] != before[i];
+  EXPECT_EQ(changedAbove, 0u) << "the screen shows on above the picker";
+  EXPECT_GT(changedBelow, 50000u);
+  if (const char* dump = std::getenv("DORVEX_PICKER_SHOT")) {  // for a look at it
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : f.frame) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    WritePng(dump, 640, 480, rgb.data());
+  }
+  f.joypad = Pad(RETRO_DEVICE_ID_JOYPAD_R3);
+  f.Run(1);
+  f.joypad = 0;
+  f.Run(1);
+  EXPECT_EQ(f.frame, before) << "closed, the frame is the screen again";
+}
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hosts/sdl/game_pads.h"
+#include "pc/clock.h"
 #include "pc/host.h"
 #include "files/files.h"
 #include "pc/params.h"
@@ -27,7 +28,7 @@ using Button = SDL_GameControllerButton;
 
 struct Press {
   std::vector<Button> buttons;  // held together, in this order
-  int gapMs;                    // before the press
+  int gapMs;                    // before the press, in emulated time
 };
 
 // Intro, the name "Bob" through the picker, a game of three moves, Esc y, the
@@ -58,23 +59,33 @@ const std::vector<Press> Game = {
 };
 const char* const TypedGame = "Enter B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5";
 
+// Waits until the emulated clock has moved on by `ms` from `since` (µs). The
+// clock is read from this thread while the window's thread moves it: a plain
+// 64-bit read, which is whole on the machines this runs on. Gaps in emulated
+// time keep the presses where the game is ready for them however busy the
+// machine is (the window's clock falls behind real time then).
+uint64_t WaitEmulated(uint64_t since, int ms) {
+  while (EmulatedMicros() < since + uint64_t(ms) * 1000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return EmulatedMicros();
+}
+
 // Plugs in a virtual game controller once the window's pads are started and plays the presses.
 void PlayPad() {
   while (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  uint64_t at = WaitEmulated(0, 200);
   const int device =
       SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
   SDL_Joystick* pad = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
   if (!pad) _exit(90);
   for (size_t i = 0; i < Game.size(); ++i) {
     const Press& p = Game[i];
-    std::this_thread::sleep_for(std::chrono::milliseconds(p.gapMs));
+    at = WaitEmulated(at, p.gapMs);
     for (Button b : p.buttons) {
       SDL_JoystickSetVirtualButton(pad, b, 1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      at = WaitEmulated(at, 15);
     }
     if (i + 1 == Game.size()) return;  // the game ends with this press, and SDL with it
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    at = WaitEmulated(at, 150);
     for (Button b : p.buttons) SDL_JoystickSetVirtualButton(pad, b, 0);
   }
 }

@@ -35,6 +35,10 @@ std::unique_ptr<Session> session;
 SessionSettings settings;
 PadInput pad;
 bool shutdownSent = false;
+// The game's program-wide state is set up once a process: a second session
+// (a restart, a second load, a state loaded) cannot run until the machine can
+// be put back as the process started it, so the core refuses them.
+bool sessionStarted = false;
 std::string stateCache;  // retro_serialize_size's state, for the retro_serialize that follows
 uint64_t stateCacheFrame = ~uint64_t(0);
 std::vector<uint32_t> shown;
@@ -164,6 +168,11 @@ void DescribeInputs() {
 }
 
 bool StartSession() {
+  if (sessionStarted) {
+    Log(RETRO_LOG_ERROR, "the game runs once a process: restart RetroArch to play again");
+    return false;
+  }
+  sessionStarted = true;
   settings.args = GameArguments([](const char* key) -> const char* {
     retro_variable v{key, nullptr};
     return environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) ? v.value : nullptr;
@@ -238,10 +247,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
-RETRO_API void retro_reset(void) {
-  session.reset();
-  StartSession();
-}
+RETRO_API void retro_reset(void) { Log(RETRO_LOG_WARN, "restart is not offered: the game runs once a process"); }
 
 RETRO_API void retro_run(void) {
   input_poll_cb();
@@ -265,7 +271,7 @@ RETRO_API void retro_run(void) {
 }
 
 RETRO_API size_t retro_serialize_size(void) {
-  if (!session) return 0;
+  if (!session || sessionStarted) return 0;  // see sessionStarted
   stateCache = session->SaveState();
   stateCacheFrame = session->Frames();
   return stateCache.size();
@@ -281,6 +287,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
+  if (sessionStarted) return false;  // see sessionStarted
   std::string state(static_cast<const char*>(data), size);
   state.resize(std::strlen(state.c_str()));  // a frontend's buffer may be longer than the state
   std::string why;

@@ -102,7 +102,7 @@ std::map<std::string, std::vector<uint32_t>> PlayThroughCore(RetroFrontend& f, c
   size_t next = 0;
   int tail = tailFrames;
   uint64_t due = plan.empty() ? 0 : plan[0].micros;
-  for (uint64_t frame = 0; frame < maxFrames && tail > 0; ++frame) {
+  for (uint64_t frame = 0; frame < maxFrames && (tailFrames == 0 ? next < plan.size() : tail > 0); ++frame) {
     const uint64_t now = FrameEndMicros(f.frames);
     // The keys that entered together enter together; the next one keeps its
     // distance from them, so the program is as ready for it as it was.

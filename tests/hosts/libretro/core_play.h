@@ -39,8 +39,8 @@ struct RetroKey {
 bool RetroKeyFor(ScriptKey key, RetroKey& out);
 
 // Plays the plan through a loaded core; the frames of the shots by file name.
-// Stops once the core asked to shut down and `tailFrames` more have run, or
-// after maxFrames.
+// Stops once the core asked to shut down and `tailFrames` more have run (with
+// none: once the last key is typed), or after maxFrames.
 std::map<std::string, std::vector<uint32_t>> PlayThroughCore(RetroFrontend& f, const std::vector<PlannedKey>& plan,
                                                              uint64_t maxFrames, int tailFrames = 2);
 

@@ -173,3 +173,50 @@ TEST(LibretroCorePad, ThePickerShowsOverTheFrameAndNotOnTheScreen) {
   EXPECT_EQ(f.frame, before) << "closed, the frame is the screen again";
 }
 }  // namespace
+
+namespace {
+// A frontend with a save directory of its own holding "sound off".
+void PrepareSaves(RetroFrontend& f, const fs::path& dir) {
+  f.saveDir = dir.string();
+  fs::create_directories(dir / "dorvex");
+  std::ofstream(dir / "dorvex" / "dorvex.cfg") << "sound=\r\noff\r\n";
+  f.options = OptionsFor("v 0 e");
+}
+
+const ScriptRun Short{"short", "v 0 e", "off",
+                      "Space B o b Enter y Enter 1 Right Down shot:floor.png Esc y Enter shot:menu.png 5"};
+
+TEST(LibretroCoreLoads, TheCoreLoadedAgainInTheSameProcessPlaysAgain) {
+  setenv("DORVEX_SEED", "7", 1);
+  ScratchDir scratch("libretro_loads");
+  ASSERT_EQ(PlayHeadless(scratch / "headless", Short), 0);
+  const std::vector<PlannedKey> plan = PlanKeys(Short.keys, ReadFile(scratch / "headless" / "run.keys"));
+  ASSERT_FALSE(plan.empty());
+  const std::vector<uint32_t> floor = ReadPngPixels(scratch / "headless" / "floor.png");
+  ASSERT_EQ(floor.size(), 640u * 480u);
+
+  const auto playOnce = [&](RetroFrontend& f, int run) {
+    ASSERT_TRUE(f.Opened()) << f.Error();
+    const fs::path saves = scratch / ("save" + std::to_string(run));
+    PrepareSaves(f, saves);
+    f.frames = 0;
+    ASSERT_TRUE(f.Load()) << "load " << run;
+    const auto shots = PlayThroughCore(f, plan, 60 * 60);
+    EXPECT_TRUE(f.shutdownAsked) << "load " << run;
+    ASSERT_EQ(shots.count("floor.png"), 1u);
+    EXPECT_EQ(shots.at("floor.png"), floor) << "load " << run;
+    EXPECT_EQ(PlayerFileIn(saves / "dorvex"), PlayerFileIn(scratch / "headless")) << "load " << run;
+  };
+  {
+    RetroFrontend f(DORVEX_LIBRETRO_CORE);
+    playOnce(f, 0);
+    // A second game in the same load of the core is refused, and nothing ends.
+    f.Unload();
+    PrepareSaves(f, scratch / "refused");
+    EXPECT_FALSE(f.Load());
+  }
+  RetroFrontend again(DORVEX_LIBRETRO_CORE);  // the core loaded anew plays again
+  playOnce(again, 1);
+}
+
+}  // namespace

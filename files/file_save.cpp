@@ -260,6 +260,8 @@ void FinishSave(DosFile& f) {
   FlushDirectory(DirOf(f.finalPath));
 }
 
+void ForgetUnfinishedFiles() { unfinished.clear(); }
+
 void RemoveUnfinishedFiles() {
   for (const std::string& path : unfinished) unlink(path.c_str());
   unfinished.clear();

@@ -31,6 +31,14 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+}  // namespace
+
+void ResetFiles() {
+  reportedClashes.clear();
+  ForgetUnfinishedFiles();
+}
+
+namespace {
 // Several entries that differ only in case: one line, once per set of names.
 void ReportClash(const std::vector<std::string>& names) {
   std::string list;

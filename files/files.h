@@ -103,6 +103,11 @@ std::string InstalledDataDir();
 // such as the browser); an empty dir goes back to the default search.
 void SetInstalledDataDir(const std::string& dir);
 
+// Forgets what this run told and left (the clashes of names already reported,
+// saves not finished), as at the start of the process; the installed data
+// directory a host set stays.
+void ResetFiles();
+
 // Reads a whole regular file of at most maxBytes into bytes; false (bytes
 // empty) when it is missing, not a regular file, a link the link rule refuses,
 // larger or unreadable.

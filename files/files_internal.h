@@ -39,3 +39,4 @@ void FinishSave(DosFile& f);
 // Removes the temporary file of every save that did not complete, so a failed
 // save leaves only the previous file behind.
 void RemoveUnfinishedFiles();
+void ForgetUnfinishedFiles();  // without removing them

@@ -1,8 +1,12 @@
 #include "pc/changed_tiles.h"
 
+#include "pc/reset.h"
+
 namespace {
 TileMap changed;
 }  // namespace
+
+void ResetChangedTiles() { changed.Clear(); }
 
 TileMap TakeChangedTiles() {
   TileMap taken = changed;

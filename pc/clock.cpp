@@ -5,6 +5,7 @@
 
 #include "pc/host.h"
 #include "pc/keyboard.h"
+#include "pc/reset.h"
 #include "pc/trace.h"
 
 namespace {
@@ -13,6 +14,13 @@ uint64_t nanoRemainder = 0;
 uint64_t hostWake = 0;
 volatile std::sig_atomic_t hostWakeNow = 0;
 }  // namespace
+
+void ResetClock() {
+  now = 0;
+  nanoRemainder = 0;
+  hostWake = 0;
+  hostWakeNow = 0;
+}
 
 void WakeHostAt(uint64_t micros) { hostWake = micros; }
 void WakeHostNow() { hostWakeNow = 1; }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/reset.h"
+
 namespace {
 char cells[ConsoleRows][ConsoleColumns];
 int row = 0, column = 0;
@@ -34,6 +36,12 @@ void Put(char c) {
   if (++column == ConsoleColumns) NewLine();
 }
 }  // namespace
+
+void ResetConsole() {
+  row = column = 0;
+  generation = 0;
+  initialised = false;  // the cells are blanked at the next write
+}
 
 void ConsoleWrite(const std::string& text) {
   Init();

@@ -46,6 +46,15 @@ class EventLog {
     dropped_ = least;
   }
 
+  // Empty and unbounded, as at the start of the process; the readers stay,
+  // from the first event on.
+  void Reset() {
+    kept_.clear();
+    dropped_ = 0;
+    bounded_ = false;
+    for (Reader& r : readers_) r.next = 0;
+  }
+
   void SetBounded(bool bounded) {
     bounded_ = bounded;
     DropUnwanted();

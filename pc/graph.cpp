@@ -13,6 +13,7 @@
 #include "pc/host.h"
 #include "pc/image_block.h"
 #include "pc/program.h"
+#include "pc/reset.h"
 #include "pc/screen.h"
 #include "pc/trace.h"
 #include "pc/vga.h"
@@ -101,6 +102,13 @@ uint64_t DrawLine(int x1, int y1, int x2, int y2) {
   return count;
 }
 }  // namespace
+
+void ResetGraph() {
+  std::memset(frame, 0, sizeof frame);
+  graphicsOpen = false;
+  drawColour = fillColour = 15;
+  dirty = ScreenRect{};
+}
 
 void InitGraph() {
   if (TraceEnabled()) TraceEvent("InitGraph");

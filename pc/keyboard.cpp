@@ -5,6 +5,7 @@
 #include "pc/clock.h"
 #include "pc/costs.h"
 #include "pc/host.h"
+#include "pc/reset.h"
 #include "pc/trace.h"
 #include "pc/vga.h"
 
@@ -22,6 +23,15 @@ uint8_t Deliver(uint8_t code) {
   return code;
 }
 }  // namespace
+
+void ResetKeyboard() {
+  head = count = 0;
+  scanPending = false;
+  pendingScan = 0;
+  checkBreak = true;
+  moment = KeyMoment::Clock;
+  TheKeyHooks = KeyHooks{};
+}
 
 bool KeyPressed() {
   AdvanceClock(cost::KeyPressedTest);

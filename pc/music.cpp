@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/clock.h"
+#include "pc/reset.h"
 #include "pc/trace.h"
 
 namespace {
@@ -22,6 +23,13 @@ EventLog<MusicEvent>& MusicLog() {
   return log;
 }
 const std::vector<MusicEvent>& MusicEvents() { return MusicLog().Kept(); }
+
+void ResetMusic() {
+  modulePath.clear();
+  sampleRate = 0;
+  playing = false;
+  MusicLog().Reset();
+}
 bool MusicPlaying() { return playing; }
 const char* MusicFilePath() { return modulePath.c_str(); }
 int MusicSampleRate() { return sampleRate; }

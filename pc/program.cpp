@@ -10,11 +10,13 @@
 #include "pc/graph.h"
 #include "pc/host.h"
 #include "pc/music.h"
+#include "pc/reset.h"
 #include "pc/trace.h"
 #include "pc/trace_file.h"
 
 namespace {
 std::vector<void (*)(int)> atHalt;
+bool halting = false;
 }  // namespace
 
 void AtHalt(void (*finish)(int code)) {
@@ -22,7 +24,6 @@ void AtHalt(void (*finish)(int code)) {
 }
 
 void Halt(int code) {
-  static bool halting = false;
   if (!halting) {
     halting = true;
     if (TraceEnabled()) TraceEvent("Exit " + std::to_string(code));
@@ -32,7 +33,18 @@ void Halt(int code) {
   }
   std::fflush(stdout);
   std::fflush(stderr);
+#ifdef __EMSCRIPTEN__
+  // The browser build is made without catching exceptions: the runtime's exit
+  // hands the code to the page.
   std::_Exit(code);
+#else
+  throw ProgramHalted{code};
+#endif
+}
+
+void ResetHalt() {
+  atHalt.clear();
+  halting = false;
 }
 
 void RunError(int code, const std::string& where, const std::string& detail) {

@@ -2,12 +2,20 @@
 
 #include <ctime>
 
+#include "pc/reset.h"
+
 uint32_t RandSeed = 0;
 
 namespace {
 bool seedOverridden = false;
 uint32_t seedOverride = 0;
 }  // namespace
+
+void ResetRandom() {
+  RandSeed = 0;
+  seedOverridden = false;
+  seedOverride = 0;
+}
 
 void SetSeedOverride(uint32_t seed) {
   seedOverridden = true;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/clock.h"
+#include "pc/reset.h"
 #include "pc/trace.h"
 
 // Made on first use and never destroyed: renderers of hosts that are static
@@ -23,3 +24,5 @@ void NoSound() {
 }
 
 const std::vector<SpeakerEvent>& SpeakerEvents() { return SpeakerLog().Kept(); }
+
+void ResetSpeaker() { SpeakerLog().Reset(); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pc/clock.h"
+#include "pc/reset.h"
 #include "pc/trace_file.h"
 
 namespace {
@@ -25,3 +26,5 @@ void CloseTraceFile() {
   if (traceFile) std::fclose(traceFile);
   traceFile = nullptr;
 }
+
+void ResetTrace() { CloseTraceFile(); }

@@ -2,6 +2,7 @@
 
 #include "pc/clock.h"
 #include "pc/costs.h"
+#include "pc/reset.h"
 
 const uint8_t ScreenDacMap[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
@@ -40,6 +41,15 @@ uint8_t ReadStatus() {
   return retrace ? 0x08 : 0x00;
 }
 }  // namespace
+
+void ResetVga() {
+  for (DacColour& c : dac) c = DacColour{};
+  writeIndex = writeComponent = readIndex = readComponent = 0;
+  for (uint8_t& p : pending) p = 0;
+  generation = 1;
+  lastStatusReadAt = ~uint64_t(0);
+  lastStatusInRetrace = false;
+}
 
 void PortOut(uint16_t port, uint8_t value) {
   AdvanceClock(cost::PortAccess);

@@ -94,6 +94,18 @@ void EndFromOutside(RunEnd why) {
   EndLikeQuitItem();
 }
 
+void ResetRecording() {
+  if (file) std::fclose(file);
+  file = nullptr;
+  lineOpen = false;
+  lineMicros = 0;
+  lineMoment = KeyMoment::Clock;
+  endNoted = false;
+  endCause = RunEnd::Exit;
+  endMicros = 0;
+  endMoment = KeyMoment::Clock;
+}
+
 void FinishRecording(int exitCode) {
   if (!file) return;
   if (endNoted) WriteStamp(endMicros, endMoment);

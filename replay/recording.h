@@ -25,6 +25,11 @@ void NoteRunEnd(RunEnd why);
 // Notes why and ends the run as the main menu's quit item does.
 [[noreturn]] void EndFromOutside(RunEnd why);
 
+// Closes a recording still open and forgets a replay, as at the start of the
+// process, and goes back to the directory a replay moved out of.
+void ResetReplay();
+void ResetRecording();  // the recording's half of it
+
 // Replays a parsed recording: its keys enter the buffer at their moments, its
 // shots are taken when the key after them enters, and a run that ended from
 // outside ends there again (end:script calls scriptEnded).

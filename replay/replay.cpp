@@ -6,6 +6,7 @@
 #include "pc/keyboard.h"
 #include "pc/program.h"
 #include "replay/recording.h"
+#include "replay/replay_settings.h"
 
 namespace {
 KeyScript script;
@@ -53,6 +54,15 @@ void StartReplay(KeyScript recording, std::function<void(const std::string&)> sh
 }
 
 bool ReplayPending() { return active; }
+
+void ResetReplay() {
+  Finish();
+  nextMicros = 0;
+  takeShot = nullptr;
+  scriptEnded = nullptr;
+  ResetRecording();
+  LeaveReplayDir();
+}
 
 void StopReplay() { Finish(); }
 

@@ -28,6 +28,7 @@ namespace {
 // their relative paths from where it was started.
 const char* const PathSettings[] = {"DORVEX_KEYS", "DORVEX_REPLAY_DIR", "DORVEX_TRACE",
                                     "DORVEX_WAV", "DORVEX_RECORD", "DORVEX_SDL_SCREENSHOT"};
+std::string startedIn;  // where a replay moved out of, while it is in its own directory
 
 bool ParseSeed(const char* text, uint32_t& seed) {
   char* end = nullptr;
@@ -142,10 +143,13 @@ bool EnterReplayDir(const RecordingHeader& h) {
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dorvex-replay-XXXXXX";
     if (mkdtemp(pattern.data())) dir = pattern;
   }
+  char cwd[PATH_MAX];
+  const std::string from = getcwd(cwd, sizeof cwd) ? cwd : "";
   if (dir.empty() || chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "cannot make the replay directory %s: %s\n", dir.c_str(), std::strerror(errno));
     return false;
   }
+  startedIn = from;
   if (named) {
     if (const std::string why = NamedDirProblem(); !why.empty()) {
       std::fprintf(stderr, "DORVEX_REPLAY_DIR=%s cannot hold a replay: %s\n", named, why.c_str());
@@ -165,7 +169,6 @@ bool EnterReplayDir(const RecordingHeader& h) {
       return false;
     }
   }
-  char cwd[PATH_MAX];
   std::fprintf(stderr, "replaying in %s\n", getcwd(cwd, sizeof cwd) ? cwd : dir.c_str());
   return true;
 }
@@ -244,5 +247,14 @@ bool ReadSettings(KeyScript& keys) {
 bool ReadReplaySettings(KeyScript& keys) {
   if (ReadSettings(keys)) return true;
   RemoveReplayDir(0);  // refused before the run: the caller ends without Halt
+  LeaveReplayDir();
   return false;
+}
+
+void LeaveReplayDir() {
+  if (!startedIn.empty() && chdir(startedIn.c_str()) != 0)
+    std::fprintf(stderr, "cannot go back to %s: %s\n", startedIn.c_str(), std::strerror(errno));
+  startedIn.clear();
+  replayDir.clear();  // removed at Halt, or kept: either way no longer this run's
+  keepReplayDir = false;
 }

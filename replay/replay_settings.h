@@ -16,3 +16,7 @@ bool ReadReplaySettings(KeyScript& keys);
 // Makes the relative paths the settings name absolute, from the current
 // directory, before the run moves to another one.
 void AnchorPathSettings();
+
+// Back to the directory a replay was started in, if it moved into one of its
+// own; the replay directory is forgotten (Halt has removed it, unless kept).
+void LeaveReplayDir();

@@ -2,9 +2,12 @@
 // the end of the program.
 #include "game/core/startup.h"
 
+#include <cstring>
+
 #include "game/core/levels.h"
 #include "game/core/state.h"
 #include "game/core/summary.h"
+#include "game/graphics/palette.h"
 #include "game/graphics/pictures.h"
 #include "game/menus/main_menu.h"
 #include "game/menus/player_select.h"
@@ -31,6 +34,15 @@ void EndProgram() {
   CloseGraph();
   if (SoundState == 1 || SoundState == 2) MusicStop();  // the music was started
   Halt(0);
+}
+
+void ResetProgram() {
+  ResetGameState();
+  ResetPlayers();
+  ResetSoundSettings();
+  for (PictureBlock& p : PictureBank) p.clear();
+  for (PictureBlock& p : IntroPictures) p.clear();
+  std::memset(SavedPalette, 0, sizeof SavedPalette);
 }
 
 void RunProgram() {

@@ -22,3 +22,5 @@ extern uint8_t FixedBoard;              // "h": floor fixed at 10 x 10
 extern uint8_t IdleEnabled;             // cleared by "e": no idle animation
 extern int16_t TileSize, BoardOffset;   // board geometry: 450 div N, (480 - N*TileSize) div 2
 extern std::string NumberText;          // scratch text for a number about to be drawn
+
+void ResetGameState();  // every value above as the program starts

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "game/core/state.h"
 #include "game/players/unsaved_changes.h"
@@ -27,6 +28,17 @@ std::string registerPath;
 // Why a register that is there could not be read; no save of the run writes it.
 std::string unreadable;
 
+}  // namespace
+
+void ResetPlayers() {
+  std::fill(std::begin(PlayerTable), std::end(PlayerTable), PlayerRecord{});
+  PlayerCount = 0;
+  CurrentPlayer = 0;
+  PlayerFileTail.clear();
+  registerPath.clear();
+}
+
+namespace {
 // The sort key: the name with a..z upper-cased, every other byte unchanged.
 std::string SortKey(const PlayerRecord& record) {
   std::string key = PlayerName(record);

@@ -42,6 +42,7 @@ void SortPlayers();
 // players as they are there now; that table is written and becomes this
 // game's. Without a lock to be had, the table is written as it is.
 void SavePlayers();
+void ResetPlayers();  // the register empty and no file read, as the program starts
 
 // The steps of the procedures above without their note in the unsaved changes,
 // for doing those changes again on the table read back from the file.

@@ -20,6 +20,15 @@ int16_t MusicResult = 0;
 // The entry read at start-up is the one the first run's answer replaces.
 std::string settingsPath;
 
+}  // namespace
+
+void ResetSoundSettings() {
+  SoundState = 0;
+  MusicResult = 0;
+  settingsPath.clear();
+}
+
+namespace {
 // Only the second line counts; the first is skipped whatever it holds, and a
 // line that is not there reads as empty.
 int16_t ReadSettings(DosFile& f) {

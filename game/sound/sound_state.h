@@ -8,3 +8,4 @@ extern int16_t SoundState;
 
 void LoadSoundSettings();
 void ToggleSound();
+void ResetSoundSettings();  // SoundState and the settings file as the program starts

@@ -37,6 +37,8 @@ const uint8_t* TextScreen() {
 }
 }  // namespace
 
+void ResetShownScreen() { textScreenGeneration = ~uint64_t(0); }
+
 ShownScreen CurrentShownScreen() {
   if (!GraphicsOpen()) return TextScreenShown();
   ShownScreen s;

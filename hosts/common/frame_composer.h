@@ -18,6 +18,8 @@ struct ShownScreen {
   bool graphics;          // false: the text screen
 };
 ShownScreen CurrentShownScreen();
+// Forgets the text screen drawn last (the console starts again with a new run).
+void ResetShownScreen();
 // The text screen, also while the graphics are open (a host shows it once the program has ended).
 ShownScreen TextScreenShown();
 

@@ -5,10 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
-#include "replay/replay_settings.h"
+#include "hosts/common/run_host.h"
 #include "hosts/common/audio/volume_setting.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/program.h"
@@ -76,22 +75,16 @@ void HeadlessHost::Shutdown(int) {
   if (!wav_.Close()) std::fprintf(stderr, "cannot write %s\n", wavPath_.c_str());
 }
 
-bool ConfigureFromEnvironment(HeadlessHost& host) {
-  KeyScript script;
-  if (!ReadReplaySettings(script) || !ReadViewSetting()) return false;
-  host.keys.Load(std::move(script));
-  SetSoundEventLogsBounded(true);
-  if (const char* wav = std::getenv("DORVEX_WAV"))
-    if (!host.RecordSound(wav)) std::fprintf(stderr, "cannot write %s\n", wav);
-  return true;
-}
-
 int RunHeadless() {
-  static HeadlessHost host;
-  if (!ConfigureFromEnvironment(host)) return 98;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
-  SetHost(&host);
-  RunProgram();
-  Halt(0);
+  HeadlessHost host;
+  RunOptions options;
+  options.keys = &host.keys;
+  options.open = [&host](KeyScript&) {
+    if (const char* wav = std::getenv("DORVEX_WAV"))
+      if (!host.RecordSound(wav)) std::fprintf(stderr, "cannot write %s\n", wav);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return 0;
+  };
+  return RunHost(host, options);
 }

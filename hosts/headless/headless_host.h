@@ -35,7 +35,3 @@ class HeadlessHost : public Host {
   std::vector<int16_t> samples_;
   uint64_t writtenUntil_ = 0;
 };
-
-// Reads the DORVEX_* settings into the host; on a bad setting prints why and
-// returns false (the caller ends with 98).
-bool ConfigureFromEnvironment(HeadlessHost& host);

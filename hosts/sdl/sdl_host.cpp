@@ -13,18 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "pc/costs.h"
 #include "replay/key_feeder.h"
-#include "replay/replay_settings.h"
 #include "hosts/common/screen_shot.h"
 #include "hosts/common/wav_write.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/program.h"
 #include "hosts/common/real_time_pacer.h"
+#include "hosts/common/run_host.h"
 #include "replay/recording.h"
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/game_pads.h"
@@ -259,26 +258,20 @@ class SdlHost : public Host {
   bool shotTaken_ = false;
 };
 
-SdlHost host;
 const char DesktopId[] = "org.dorvex.Dorvex";  // package/org.dorvex.Dorvex.desktop.in
 
-// DORVEX_KEYS, DORVEX_SEED, DORVEX_TRACE and DORVEX_SDL_SCREENSHOT; false (with the reason
-// printed) for a setting that cannot be used.
-bool Configure() {
-  KeyScript keys;
-  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return false;
-  host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
+// DORVEX_SDL_SCREENSHOT and DORVEX_WAV.
+void Configure(SdlHost& host) {
+  host.script.takeShot = [&host](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [] {};  // the person at the keyboard goes on
-  host.script.Load(std::move(keys));
   if (const char* shot = std::getenv("DORVEX_SDL_SCREENSHOT")) host.windowShotPath = shot;
   if (const char* wav = std::getenv("DORVEX_WAV")) {
     host.wavPath = wav;
     if (host.wav.Open(wav, SdlAudio::Rate))
-      host.audio.tee = [](const int16_t* samples, size_t n) { host.wav.Write(samples, n); };
+      host.audio.tee = [&host](const int16_t* samples, size_t n) { host.wav.Write(samples, n); };
     else
       std::fprintf(stderr, "cannot write %s\n", wav);
   }
-  return true;
 }
 
 // The window system to use: the one the environment names (so that SDL does
@@ -307,15 +300,15 @@ int ScaleSetting(ScaleMode& mode) {
   const long n = std::strtol(text, &end, 10);
   return *text && !*end ? int(n) : SdlDisplay::DefaultScale();
 }
-bool OpenWindow() {
+bool OpenWindow(SdlHost& host) {
   ScaleMode mode;
   const int scale = ScaleSetting(mode);
   return host.display.Open(scale, mode);
 }
-}  // namespace
 
-int RunSdl() {
-  if (!Configure()) return 98;
+// The window, the audio device, the signals and text input; 1 without a display.
+int Open(SdlHost& host) {
+  Configure(host);
   // The window's class (X11) and application id (Wayland) are the desktop
   // entry's id, so a desktop ties the window to its launcher and icon. Set in
   // the environment, they stay the player's to change.
@@ -328,20 +321,26 @@ int RunSdl() {
   const std::string system = WindowSystem();
   if (!system.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, system.c_str());
   if (system.empty() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 ||
-      !OpenWindow()) {
+      !OpenWindow(host)) {
     std::fprintf(stderr, "dorvex: no display available (%s); set DORVEX_HEADLESS=1 to run without a window\n",
                  system.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : SDL_GetError());
     SDL_Quit();
     return 1;
   }
-  SetSoundEventLogsBounded(true);  // the sound's logs keep only what the renderer has yet to read
   host.audio.Open(VolumeFromEnvironment());
   if (host.pads.Open()) host.display.SetPicker(&host.pads.Input());
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   SDL_StartTextInput();
-  SetHost(&host);
-  host.Start();
-  RunProgram();
-  Halt(0);
+  return 0;
+}
+}  // namespace
+
+int RunSdl() {
+  SdlHost host;
+  RunOptions options;
+  options.keys = &host.script;
+  options.open = [&host](KeyScript&) { return Open(host); };
+  options.start = [&host] { host.Start(); };
+  return RunHost(host, options);
 }

@@ -30,19 +30,17 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "files/files.h"
 #include "hosts/common/frame_composer.h"
 #include "replay/key_feeder.h"
-#include "replay/replay_settings.h"
+#include "hosts/common/run_host.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/params.h"
 #include "pc/program.h"
-#include "pc/trace_file.h"
 
 namespace {
 constexpr int SampleRate = 44100;
@@ -172,9 +170,13 @@ class VideoHost : public Host {
     if (now >= endMicros_) Halt(0);
   }
 
-  void Shutdown(int exitCode) override {
+  void Shutdown(int) override {
     finishing_ = true;
     CatchUp(std::min(EmulatedMicros(), endMicros_));
+  }
+
+  // After the run: the video's end, and the tool's exit code (1 when ffmpeg failed).
+  int Finish(int exitCode) {
     const bool written = video_->Close() & audio_->Close();
     int status = 0;
     waitpid(ffmpeg_, &status, 0);
@@ -185,9 +187,7 @@ class VideoHost : public Host {
     if (exitCode != 0) std::fprintf(stderr, "make_video: the run ended with exit code %d\n", exitCode);
     std::fprintf(stderr, "make_video: %llu frames%s\n", (unsigned long long)(nextFrame_ - firstFrame_),
                  ok ? "" : "; ffmpeg failed");
-    CloseTraceFile();
-    std::fflush(stdout);
-    std::_Exit(ok ? 0 : 1);
+    return ok ? 0 : 1;
   }
 
  private:
@@ -229,8 +229,6 @@ class VideoHost : public Host {
  public:
   std::string playDir_;  // a scratch directory of our own, removed at the end
 };
-
-VideoHost host;
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "make_video: %s\nusage: make_video [--scale N] [--from S] [--to S] [--lossless] "
@@ -334,6 +332,27 @@ pid_t StartFfmpeg(const Options& o, const std::string& videoFifo, const std::str
   std::fprintf(stderr, "make_video: cannot run ffmpeg: %s\n", std::strerror(errno));
   _exit(127);
 }
+
+// The scratch copy for a plain script, the pipes and ffmpeg.
+int Open(VideoHost& host, const Options& o, KeyScript& keys) {
+  if (keys.header.version == 0 && !EnterScratchCopy(keys)) {
+    std::fprintf(stderr, "make_video: cannot make a scratch directory\n");
+    return 98;
+  }
+  if (keys.header.version == 0 || !std::getenv("DORVEX_REPLAY_DIR"))
+    host.playDir_ = std::filesystem::current_path().string();
+  // The pipes are opened for reading and writing so that neither open waits for ffmpeg.
+  char dir[] = "/tmp/dorvex-video-pipes-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  const std::string videoFifo = std::string(dir) + "/video", audioFifo = std::string(dir) + "/audio";
+  if (mkfifo(videoFifo.c_str(), 0600) != 0 || mkfifo(audioFifo.c_str(), 0600) != 0) return 1;
+  const int videoFd = open(videoFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  const int audioFd = open(audioFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (videoFd < 0 || audioFd < 0) return 1;
+  const pid_t ffmpeg = StartFfmpeg(o, videoFifo, audioFifo);
+  host.Begin(o, videoFd, audioFd, ffmpeg, dir);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -346,30 +365,12 @@ int main(int argc, char** argv) {
   setenv("DORVEX_KEYS", o.script.c_str(), 1);
   for (const char* unused : {"DORVEX_WAV", "DORVEX_SDL_SCREENSHOT"}) unsetenv(unused);
 
+  VideoHost host;
   host.keys.takeShot = TakeScriptShot;
-  host.keys.scriptEnded = [] { host.ScriptUsedUp(); };
-  KeyScript keys;
-  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return 98;
-  if (keys.header.version == 0 && !EnterScratchCopy(keys)) {
-    std::fprintf(stderr, "make_video: cannot make a scratch directory\n");
-    return 98;
-  }
-  if (keys.header.version == 0 || !std::getenv("DORVEX_REPLAY_DIR"))
-    host.playDir_ = std::filesystem::current_path().string();
-  host.keys.Load(std::move(keys));
-
-  // The pipes are opened for reading and writing so that neither open waits for ffmpeg.
-  char dir[] = "/tmp/dorvex-video-pipes-XXXXXX";
-  if (!mkdtemp(dir)) return 1;
-  const std::string videoFifo = std::string(dir) + "/video", audioFifo = std::string(dir) + "/audio";
-  if (mkfifo(videoFifo.c_str(), 0600) != 0 || mkfifo(audioFifo.c_str(), 0600) != 0) return 1;
-  const int videoFd = open(videoFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  const int audioFd = open(audioFifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (videoFd < 0 || audioFd < 0) return 1;
-  const pid_t ffmpeg = StartFfmpeg(o, videoFifo, audioFifo);
-  host.Begin(o, videoFd, audioFd, ffmpeg, dir);
-  SetSoundEventLogsBounded(true);  // the tool's renderer is the only reader of the sound's logs
-  SetHost(&host);
-  RunProgram();
-  Halt(0);
+  host.keys.scriptEnded = [&host] { host.ScriptUsedUp(); };
+  RunOptions options;
+  options.keys = &host.keys;
+  options.open = [&host, &o](KeyScript& keys) { return Open(host, o, keys); };
+  options.end = [&host](int code) { return host.Finish(code); };
+  return RunHost(host, options);
 }

@@ -4,7 +4,7 @@
 // is ahead of real time, yields to the browser until it has caught up or a
 // key comes. A hidden page does not come back from its wait until it is
 // shown again, and the lag given up then means no burst of catch-up.
-#include "hosts/web/web_host.h"
+#include "pc/host.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,17 +12,15 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/common/clear_view.h"
 #include "audio/renderer.h"
 #include "pc/clock.h"
 #include "files/files.h"
 #include "replay/key_feeder.h"
-#include "replay/replay_settings.h"
 #include "hosts/common/screen_shot.h"
-#include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/program.h"
 #include "hosts/common/real_time_pacer.h"
+#include "hosts/common/run_host.h"
 #include "replay/recording.h"
 #include "hosts/web/page_calls.h"
 #include "hosts/web/web_audio.h"
@@ -130,35 +128,30 @@ class WebHost : public Host {
   uint64_t nextFastCheck_ = 0;
 };
 
-WebHost host;
-
-bool Configure() {
+void Configure(WebHost& host) {
   const char* fast = std::getenv("DORVEX_WEB_FAST");
   host.fast = fast && std::strcmp(fast, "1") == 0;
-  host.script.takeShot = [](const std::string& file) { host.TakeShot(file); };
-  host.script.scriptEnded = [] {
+  host.script.takeShot = [&host](const std::string& file) { host.TakeShot(file); };
+  host.script.scriptEnded = [&host] {
     if (!host.fast) return;  // the person at the keyboard goes on
     std::fprintf(stderr, "key script ended\n");
     NoteRunEnd(RunEnd::ScriptUsedUp);
     Halt(99);
   };
-  KeyScript keys;
-  if (!ReadReplaySettings(keys) || !ReadViewSetting()) return false;
-  host.script.Load(keys);
-  SetSoundEventLogsBounded(true);
-  if (!host.fast) host.audio.Open();
-  return true;
 }
 }  // namespace
 
 int RunWeb() {
   SetInstalledDataDir("/data");  // the preloaded data files
-  if (!Configure()) {
-    PageEnded(98);
-    return 98;
-  }
-  SetHost(&host);
-  host.Start();
-  RunProgram();
-  Halt(0);
+  static WebHost host;  // the program's end leaves the process from inside the run
+  Configure(host);
+  RunOptions options;
+  options.keys = &host.script;
+  options.open = [](KeyScript&) {
+    if (!host.fast) host.audio.Open();
+    return 0;
+  };
+  options.start = [] { host.Start(); };
+  options.refused = [] { PageEnded(98); };
+  return RunHost(host, options);
 }

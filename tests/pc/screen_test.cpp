@@ -9,6 +9,7 @@
 #include "pc/graph.h"
 #include "pc/image_block.h"
 #include "pc/screen.h"
+#include "support/program_end.h"
 
 namespace {
 class Screen : public ::testing::Test {
@@ -97,7 +98,7 @@ TEST_F(Screen, ShapesAreInclusiveAndClipped) {
   {                       \
     dup2(2, 1);           \
     CloseGraph();         \
-    call;                 \
+    EXITS_AS_PROGRAM(call); \
   }
 
 TEST(ScreenClosed, EveryDrawingCallEndsWithTheGraphicsError) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/program_end.h"
+
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& kind) {
@@ -46,5 +48,5 @@ class ScratchDir {
 #define REPORTED(call) \
   {                    \
     dup2(2, 1);        \
-    call;              \
+    EXITS_AS_PROGRAM(call); \
   }

@@ -31,6 +31,7 @@
 #include "pc/graph.h"
 #include "pc/image_block.h"
 #include "pc/keyboard.h"
+#include "pc/program.h"
 #include "pc/screen.h"
 #include "tools/fuzz/fuzz_support.h"
 
@@ -121,7 +122,7 @@ bool Loads(const uint8_t* file, size_t size, int count, unsigned record) {
 // Full length, so only a header can make the loader refuse the file.
 bool FullLength(size_t size, int count, unsigned record) { return size >= count * record; }
 
-// Loads the file in a child: the refusal ends the process with error 100.
+// Loads the file in a child: the refusal ends the program with error 100.
 void CheckRefused(void (*load)()) {
   const pid_t child = fork();
   Check(child >= 0, "cannot fork");
@@ -129,7 +130,11 @@ void CheckRefused(void (*load)()) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    load();
+    try {
+      load();
+    } catch (const ProgramHalted& halted) {  // the program's end, as main would have it
+      _exit(halted.code);
+    }
     _exit(0);
   }
   int status = 0;

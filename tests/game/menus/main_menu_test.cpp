@@ -6,6 +6,7 @@
 #include "menus_fixture.h"
 #include "audio/renderer.h"
 #include "pc/vga.h"
+#include "support/program_end.h"
 
 namespace {
 using Menu = MenusTest;
@@ -92,6 +93,6 @@ TEST_F(Menu, OtherPlayerThenStartPlaysAsTheNewPlayer) {
 
 TEST_F(Menu, QuitEndsTheProgramWithZero) {
   FadeOut(31);
-  EXPECT_EXIT(Run("5", MainMenu), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(EXITS_AS_PROGRAM(Run("5", MainMenu)), ::testing::ExitedWithCode(0), "");
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pc/console.h"
 #include "game/sound/sound_state.h"
 #include "sound_fixture.h"
+#include "support/program_end.h"
 #include "support/script_host.h"
 #include "support/unprivileged.h"
 
@@ -136,7 +137,7 @@ TEST_F(SoundSettingsDeathTest, AFileThatCannotBeCreatedEndsTheProgram) {
       {
         dup2(2, 1);  // the report goes to the text console, that is standard output
         ScriptHost host("1");
-        LoadSoundSettings();
+        EXITS_AS_PROGRAM(LoadSoundSettings());
       },
       ::testing::ExitedWithCode(5), "Runtime error 5 at LoadSoundSettings");
 }

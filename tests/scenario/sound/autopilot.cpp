@@ -15,6 +15,7 @@
 #include "pc/params.h"
 #include "pc/program.h"
 #include "pc/random.h"
+#include "support/program_end.h"
 
 namespace {
 // The eight moves of the digit keys.
@@ -131,8 +132,10 @@ std::string PlanKeys(const fs::path& dir, const std::vector<PlanStep>& plan, uin
     SetSeedOverride(seed);
     static Autopilot* pilot = new Autopilot(plan, out.string());
     SetHost(pilot);
-    RunProgram();
-    Halt(0);
+    EXITS_AS_PROGRAM({
+      RunProgram();
+      Halt(0);
+    });
   }
   int status = 0;
   waitpid(child, &status, 0);

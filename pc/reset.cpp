@@ -1,0 +1,18 @@
+#include "pc/reset.h"
+
+#include "pc/host.h"
+
+void ResetMachine() {
+  ResetHalt();
+  ResetTrace();
+  SetHost(nullptr);
+  ResetClock();
+  ResetConsole();
+  ResetGraph();
+  ResetChangedTiles();
+  ResetVga();
+  ResetKeyboard();
+  ResetSpeaker();
+  ResetMusic();
+  ResetRandom();
+}

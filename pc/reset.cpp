@@ -10,6 +10,7 @@ void ResetMachine() {
   ResetConsole();
   ResetGraph();
   ResetChangedTiles();
+  ResetFloorLayout();
   ResetVga();
   ResetKeyboard();
   ResetSpeaker();

@@ -11,6 +11,7 @@ void ResetClock();
 void ResetConsole();
 void ResetGraph();
 void ResetChangedTiles();
+void ResetFloorLayout();
 void ResetVga();
 void ResetKeyboard();  // the buffer, the key moment and the replay's and recording's hooks
 void ResetSpeaker();   // the speaker's log

@@ -34,8 +34,10 @@ void ResetPlayers() {
   std::fill(std::begin(PlayerTable), std::end(PlayerTable), PlayerRecord{});
   PlayerCount = 0;
   CurrentPlayer = 0;
-  PlayerFileTail.clear();
+  PlayerFileTailBytes = 0;
   registerPath.clear();
+  unreadable.clear();
+  ResetSharedSaves();
 }
 
 namespace {

@@ -125,6 +125,11 @@ void NoteSorted() { unsaved.push_back({Change::Sorted, "", 0}); }
 
 void ForgetUnsavedChanges() { unsaved.clear(); }
 
+void ResetSharedSaves() {
+  unsaved.clear();
+  toldNoLock = false;
+}
+
 bool LockPlayerFile(FileLock& lock, const std::string& where, bool saving) {
   std::string reason;
   const LockOutcome got = LockFile(lock, ResolveFileName(LockName), ResolveFileName("DORVEX.dat"),

@@ -11,6 +11,7 @@ void NoteAddedPlayer(const std::string& paddedName);
 void NoteGameResult(int slot, int16_t boardSize, int16_t gameScore);
 void NoteSorted();
 void ForgetUnsavedChanges();
+void ResetSharedSaves();  // no changes, and no word yet of a missing lock
 
 // The lock the games of one directory take before they read or save the
 // player file; false when none is to be had here (a save then says so once).

@@ -16,6 +16,6 @@ TileMap TakeChangedTiles() {
 
 bool TilesChanged() { return !changed.Empty(); }
 
-void MarkTileOfPixel(int x, int y) { changed.Mark(x / TileSize, y / TileSize); }
+void MarkTileOfPixel(int x, int y) { changed.Mark(x / ChangedTileSize, y / ChangedTileSize); }
 
 void MarkTilesInRow(int tileRow, uint64_t columns) { changed.rows[tileRow] |= columns; }

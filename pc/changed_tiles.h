@@ -7,9 +7,9 @@
 
 #include "pc/graph.h"
 
-constexpr int TileSize = 16;
-constexpr int TileColumns = ScreenWidth / TileSize;  // 40
-constexpr int TileRows = ScreenHeight / TileSize;    // 30
+constexpr int ChangedTileSize = 16;
+constexpr int TileColumns = ScreenWidth / ChangedTileSize;  // 40
+constexpr int TileRows = ScreenHeight / ChangedTileSize;    // 30
 static_assert(TileColumns <= 64, "a tile row is one 64-bit word");
 
 struct TileMap {
@@ -44,7 +44,8 @@ struct TileMap {
         }
         const int first = c;
         while (c < TileColumns && Has(c, r)) ++c;
-        f(first * TileSize, r * TileSize, (c - first) * TileSize, TileSize);
+        f(first * ChangedTileSize, r * ChangedTileSize, (c - first) * ChangedTileSize,
+          ChangedTileSize);
       }
   }
 };

@@ -55,7 +55,7 @@ void Plot(int x, int y, int colour) {
 void FillRow(int y, int x1, int x2, uint8_t colour) {
   uint8_t* row = &frame[y * ScreenWidth];
   for (int x = x1; x <= x2;) {
-    const int end = std::min(x2, (x / TileSize + 1) * TileSize - 1);
+    const int end = std::min(x2, (x / ChangedTileSize + 1) * ChangedTileSize - 1);
     for (int i = x; i <= end; ++i)
       if (row[i] != colour) {
         MarkTileOfPixel(x, y);
@@ -223,11 +223,11 @@ void PutImage(int x, int y, const ImageBlock& block, int op) {
         const int px = byte * 8 + i, sx = x + px;
         if (px < w && sx >= x1 && out[sx] != pixels[i]) {
           out[sx] = pixels[i];
-          changedTiles |= uint64_t(1) << (sx / TileSize);
+          changedTiles |= uint64_t(1) << (sx / ChangedTileSize);
         }
       }
     }
-    MarkTilesInRow(sy / TileSize, changedTiles);
+    MarkTilesInRow(sy / ChangedTileSize, changedTiles);
   }
   if (x1 < x + w && y1 <= y2) MarkDirty(x1, y1, x + w - 1, y2);
   AdvanceClockNanos(uint64_t(w) * h * cost::ImagePixelNanos);

@@ -105,8 +105,8 @@ const TileMap& FrameComposer::Update() {
 void FrameComposer::ShowFloorClearly(const ShownScreen& shown) {
   const TileMap touched = changed_;
   ForEachFloorTile(floor_, [&](int tx, int ty, int x0, int y0, int s) {
-    const int c1 = x0 / TileSize, c2 = (x0 + s - 1) / TileSize;
-    const int r1 = y0 / TileSize, r2 = (y0 + s - 1) / TileSize;
+    const int c1 = x0 / ChangedTileSize, c2 = (x0 + s - 1) / ChangedTileSize;
+    const int r1 = y0 / ChangedTileSize, r2 = (y0 + s - 1) / ChangedTileSize;
     bool any = false;
     for (int r = r1; r <= r2; ++r)
       for (int c = c1; c <= c2; ++c) any = any || touched.Has(c, r);

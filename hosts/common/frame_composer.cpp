@@ -7,7 +7,7 @@
 #include "pc/screen.h"
 #include "hosts/common/clear_view.h"
 #include "hosts/common/screen_shot.h"
-#include "hosts/common/text_font.h"
+#include "hosts/common/text_screen.h"
 
 namespace {
 // f(column, row, x0, y0, tile size) for every tile of the floor.

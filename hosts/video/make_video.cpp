@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -286,8 +287,9 @@ bool EnterScratchCopy(KeyScript& keys) {
   std::string pattern = "/tmp/dorvex-video-XXXXXX";
   if (!mkdtemp(pattern.data())) return false;
   for (const char* name : {"dorvex.dat", "dorvex.cfg"}) {
-    std::ifstream in(ResolveFileName(name), std::ios::binary);
-    if (in) std::ofstream(pattern + "/" + name, std::ios::binary) << in.rdbuf();
+    std::string bytes;
+    if (ReadWholeRegularFile(ResolveFileName(name), SIZE_MAX, bytes))
+      std::ofstream(pattern + "/" + name, std::ios::binary) << bytes;
   }
   for (std::string& shot : keys.shotFiles) shot = Absolute(shot);
   return chdir(pattern.c_str()) == 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/reset.h"
 #include "pc/trace.h"
 

@@ -35,7 +35,7 @@ class Host {
   // A key was read from the buffer.
   virtual void KeyRead() {}
   // ReadKey on an empty buffer: make a key arrive, wait for one with
-  // WaitFrameForKey (pc/keyboard.h), or end the program with Halt.
+  // WaitFrameForKey (pc/key_buffer.h), or end the program with Halt.
   virtual void WaitForKey() = 0;
   // The emulated clock moved on: at every move from the moment named with
   // WakeHostAt (pc/clock.h) on, or at all of them if none was named. Called

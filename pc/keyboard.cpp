@@ -5,6 +5,7 @@
 #include "pc/clock.h"
 #include "pc/costs.h"
 #include "pc/host.h"
+#include "pc/key_buffer.h"
 #include "pc/reset.h"
 #include "pc/trace.h"
 #include "pc/vga.h"

@@ -1,6 +1,6 @@
 #include "replay/key_feeder.h"
 
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "replay/recording.h"
 
 void KeyFeeder::Load(KeyScript script) {

@@ -10,6 +10,7 @@
 #include "pc/clock.h"
 #include "files/files.h"
 #include "pc/host.h"
+#include "pc/key_buffer.h"
 #include "pc/params.h"
 #include "pc/program.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "pc/keyboard.h"
+#include "pc/key_moment.h"
 #include "replay/key_script.h"
 
 // Writes the header (the seed, the command line, the current directory's

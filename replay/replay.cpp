@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "pc/clock.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/program.h"
 #include "replay/recording.h"
 #include "replay/replay_settings.h"

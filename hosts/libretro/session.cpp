@@ -15,7 +15,7 @@
 #include "hosts/libretro/frame_stepper.h"
 #include "pc/clock.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/params.h"
 #include "pc/program.h"
 #include "pc/random.h"

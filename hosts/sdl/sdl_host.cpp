@@ -20,7 +20,7 @@
 #include "hosts/common/screen_shot.h"
 #include "hosts/common/wav_write.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/program.h"
 #include "hosts/common/real_time_pacer.h"
 #include "hosts/common/run_host.h"

@@ -39,7 +39,7 @@
 #include "hosts/common/run_host.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/params.h"
 #include "pc/program.h"
 

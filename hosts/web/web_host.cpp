@@ -17,7 +17,7 @@
 #include "files/files.h"
 #include "replay/key_feeder.h"
 #include "hosts/common/screen_shot.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/program.h"
 #include "hosts/common/real_time_pacer.h"
 #include "hosts/common/run_host.h"

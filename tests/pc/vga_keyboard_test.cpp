@@ -4,6 +4,7 @@
 #include "pc/clock.h"
 #include "pc/costs.h"
 #include "pc/graph.h"
+#include "pc/key_buffer.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
 

@@ -7,6 +7,7 @@
 
 #include "replay/key_feeder.h"
 #include "replay/key_script.h"
+#include "pc/key_buffer.h"
 #include "pc/keyboard.h"
 #include "support/script_items.h"
 

@@ -14,6 +14,7 @@
 #include "pc/clock.h"
 #include "replay/key_script.h"
 #include "pc/host.h"
+#include "pc/key_buffer.h"
 #include "pc/keyboard.h"
 #include "replay/recording.h"
 #include "support/scratch_dir.h"

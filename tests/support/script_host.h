@@ -9,7 +9,7 @@
 #include "replay/key_script.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 
 struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("key script ended") {}

@@ -30,7 +30,7 @@
 #include "game/graphics/pictures.h"
 #include "pc/graph.h"
 #include "pc/image_block.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/program.h"
 #include "pc/screen.h"
 #include "tools/fuzz/fuzz_support.h"

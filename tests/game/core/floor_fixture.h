@@ -17,7 +17,7 @@
 #include "game/graphics/board_draw.h"
 #include "game/graphics/panels.h"
 #include "pc/graph.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/random.h"
 #include "pc/trace_file.h"
 #include "game/sound/sound_state.h"

@@ -18,7 +18,7 @@
 #include "pc/clock.h"
 #include "pc/graph.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/screen.h"
 
 // The colour of the centre of the picture window, which is the number of the

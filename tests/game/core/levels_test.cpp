@@ -16,7 +16,7 @@
 #include "audio/renderer.h"
 #include "pc/graph.h"
 #include "hosts/common/screen_shot.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/random.h"
 #include "game/sound/sound_state.h"
 #include "game/text/draw_text.h"

@@ -21,7 +21,7 @@
 #include "pc/graph.h"
 #include "hosts/common/screen_shot.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/screen.h"
 #include "game/players/register.h"
 #include "support/script_host.h"

@@ -15,6 +15,7 @@
 #include "pc/graph.h"
 #include "pc/host.h"
 #include "pc/image_block.h"
+#include "pc/key_buffer.h"
 #include "pc/keyboard.h"
 #include "pc/random.h"
 #include "pc/screen.h"

@@ -11,7 +11,7 @@
 #include "game/core/state.h"
 #include "replay/key_script.h"
 #include "pc/host.h"
-#include "pc/keyboard.h"
+#include "pc/key_buffer.h"
 #include "pc/params.h"
 #include "pc/program.h"
 #include "pc/random.h"

@@ -374,12 +374,31 @@
     }
     if (replay) { status('A replay stores nothing.'); return; }
     if (!programHere()) return;
-    if (!confirm('Replace the players of this browser with those of ' + file.name + ' and start again?')) return;
+    const choice = await loadChoice(file.name);
+    if (choice !== 'replace' && choice !== 'add') return;
     const old = findFile('dorvex.dat', [Home]);
+    let players = bytes;
+    if (choice === 'add' && old) {
+      const here = DorvexPlayers.parse(Module.FS.readFile(old));
+      if (here.error) { status('The players of this browser are damaged: ' + here.error + '.'); return; }
+      players = DorvexPlayers.toBytes(DorvexPlayers.merge([here.records, DorvexPlayers.parse(bytes).records]));
+    }
     if (old) Module.FS.unlink(old);
-    Module.FS.writeFile(Home + '/DORVEX.dat', bytes);
+    Module.FS.writeFile(Home + '/DORVEX.dat', players);
     Module.FS.syncfs(false, () => location.reload());
   });
+  // Replace this browser's players with the file's, or add the file's to them
+  // (a player in both counted once, as dorvex-players merge does); either
+  // starts the game again. '' when the player thought better of it.
+  function loadChoice(name) {
+    const dialog = $('load-choice');
+    $('load-choice-file').textContent = name;
+    dialog.returnValue = '';
+    return new Promise((resolve) => {
+      dialog.addEventListener('close', () => resolve(dialog.returnValue), { once: true });
+      dialog.showModal();
+    });
+  }
 
   // ---- The end: the text screen stays, with a button to play again.
   function ended(code) {

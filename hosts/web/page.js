@@ -383,8 +383,11 @@
       if (here.error) { status('The players of this browser are damaged: ' + here.error + '.'); return; }
       players = DorvexPlayers.toBytes(DorvexPlayers.merge([here.records, DorvexPlayers.parse(bytes).records]));
     }
-    if (old) Module.FS.unlink(old);
-    Module.FS.writeFile(Home + '/DORVEX.dat', players);
+    // Written over in place: a file made again under the name just removed
+    // never shows in the directory (the in-memory file system keeps the old entry).
+    const target = Home + '/DORVEX.dat';
+    if (old && old !== target) Module.FS.unlink(old);
+    Module.FS.writeFile(target, players);
     Module.FS.syncfs(false, () => location.reload());
   });
   // Replace this browser's players with the file's, or add the file's to them

@@ -79,6 +79,7 @@ class LoadPlayers(webpage.SiteTest, Files):
 
     def load(self, data, choice):
         d = self.driver
+        d.execute_script("window.beforeLoad = true")  # gone once the page starts again
         picker = d.find_element(By.ID, "register-file")
         d.execute_script("arguments[0].hidden = false", picker)
         picker.send_keys(self.file("tablet.dat", data))
@@ -87,19 +88,20 @@ class LoadPlayers(webpage.SiteTest, Files):
         self.assertIn("tablet.dat", d.find_element(By.ID, "load-choice").text)
         d.find_element(By.CSS_SELECTOR, f"#load-choice button[value={choice}]").click()
 
+    def started_again(self):
+        webpage.wait_for(self.driver, "!window.beforeLoad && window.dorvex && dorvex.state === 'running'", 30)
+
     def test_adding_merges_as_dorvex_players_does(self):
         d = self.driver
         self.load(OTHER, "add")
-        webpage.wait_for(d, "performance.getEntriesByType('navigation')[0].type === 'reload'", 20)
-        webpage.wait_state(d, "running")
+        self.started_again()
         expected = self.merged_by_tool(self.before, OTHER)
         self.assertEqual(expected, record("Ann", 3, 6, 10) + record("ANN", 2, 5, 1) + record("bob", 1, 4, 2)
                          + record("Zoe", 1, 4, 0))
         self.assertEqual(webpage.read_file(d, "dorvex.dat"), expected)
         # Adding the same file again counts its games a second time, as a merge of the two files does.
         self.load(OTHER, "add")
-        webpage.wait_for(d, "window.dorvex && dorvex.state === 'running' && "
-                            "dorvex.readFile('dorvex.dat')[17] === 6", 30)
+        self.started_again()
         self.assertEqual(webpage.read_file(d, "dorvex.dat"), self.merged_by_tool(expected, OTHER))
 
     def test_replacing_keeps_only_the_files_players_and_cancel_keeps_all(self):
@@ -109,8 +111,7 @@ class LoadPlayers(webpage.SiteTest, Files):
         self.assertEqual(d.execute_script("return dorvex.state"), "running")
         self.assertEqual(webpage.read_file(d, "dorvex.dat"), self.before)
         self.load(OTHER, "replace")
-        webpage.wait_for(d, "performance.getEntriesByType('navigation')[0].type === 'reload'", 20)
-        webpage.wait_state(d, "running")
+        self.started_again()
         self.assertEqual(webpage.read_file(d, "dorvex.dat"), OTHER)
 
 

@@ -379,9 +379,12 @@
     const old = findFile('dorvex.dat', [Home]);
     let players = bytes;
     if (choice === 'add' && old) {
-      const here = DorvexPlayers.parse(Module.FS.readFile(old));
-      if (here.error) { status('The players of this browser are damaged: ' + here.error + '.'); return; }
-      players = DorvexPlayers.toBytes(DorvexPlayers.merge([here.records, DorvexPlayers.parse(bytes).records]));
+      const here = DorvexPlayers.parse(Module.FS.readFile(old)), added = DorvexPlayers.parse(bytes);
+      if (here.error || added.error) {  // a part record past the 255th: only a replace keeps it
+        status('Only whole records can be added: ' + (here.error || added.error) + '.');
+        return;
+      }
+      players = DorvexPlayers.toBytes(DorvexPlayers.merge([here.records, added.records]));
     }
     // Written over in place: a file made again under the name just removed
     // never shows in the directory (the in-memory file system keeps the old entry).

@@ -77,8 +77,8 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
                                  "window.beforeLoad = true")
                 d.find_element("id", "register-file").send_keys(path)
                 if loads:
-                    WebDriverWait(d, 10).until(expected_conditions.alert_is_present())
-                    d.switch_to.alert.accept()  # replace the players and start again
+                    webpage.wait_for(d, "document.getElementById('load-choice').open", 10)
+                    d.find_element("css selector", "#load-choice button[value=replace]").click()  # and start again
                     webpage.wait_for(d, "!window.beforeLoad && window.dorvex && dorvex.state === 'running'", 30)
                     self.assertEqual(webpage.read_file(d, "dorvex.dat"), data)
                 else:

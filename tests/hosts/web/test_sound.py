@@ -14,6 +14,12 @@ import webpage  # noqa: E402
 
 SCRIPT = "Space 1 A n n Enter y Enter wait:40000 5"  # music on, then 40 s in the menu
 RATE = 44100
+# Chromium keeps real time on any machine we test on: nearly all of the 10.5 s
+# must have reached the worklet. Firefox and WebKitGTK (compositing in
+# software) fall behind on a loaded machine, and the page then slows its clock
+# with them; what they must show is every sample, in order, as the native host
+# made it. Their cost is measured by tools/dev/web_bench.py, not here.
+LEAST_SECONDS = 9.5 if webpage.ENGINE == "chromium" else 4.0
 
 
 def wav_samples(wav):
@@ -46,7 +52,7 @@ class WorkletReceivesEverySample(unittest.TestCase):
         self.assertIsNotNone(report, "no AudioWorklet")
         self.assertEqual(report["received"], report["posted"])
         self.assertEqual(report["receivedCheck"], report["check"])
-        self.assertGreater(report["received"], 9.5 * RATE)
+        self.assertGreater(report["received"], LEAST_SECONDS * RATE)
         got = struct.unpack(f"<{report['received']}h", base64.b64decode(report["kept"]))
 
         code, files = webpage.run_native(SCRIPT, 2, env={"DORVEX_WAV": "sound.wav"})

@@ -28,6 +28,7 @@
 #include "hosts/sdl/event_wait.h"
 #include "hosts/sdl/game_pads.h"
 #include "hosts/sdl/key_map.h"
+#include "hosts/sdl/lost_window.h"
 #include "hosts/common/audio/volume_setting.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_display.h"
@@ -60,6 +61,7 @@ class SdlHost : public Host {
     startCounter_ = SDL_GetPerformanceCounter();
     pacer_.Start(HostMicros());
     events_.Open(display.Window());
+    WatchForLostWindow(display.Window());
     display.Present();
   }
 
@@ -98,6 +100,9 @@ class SdlHost : public Host {
     if (wav.IsOpen() && !wav.Close())
       std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
     pads.Close();
+    // A window the X server destroyed is not destroyed again: SDL would do it
+    // with the X library's own error handler back, which ends the program.
+    if (WindowLost()) return;
     display.Close();
     SDL_Quit();
   }
@@ -157,7 +162,7 @@ class SdlHost : public Host {
     }
   }
 
-  bool QuitWanted() const { return quitSignal || windowClosed_; }
+  bool QuitWanted() const { return quitSignal || windowClosed_ || WindowLost(); }
 
   void Quit() {
     if (quitting_) return;

@@ -116,7 +116,7 @@ class BareX : public ::testing::Test {
       unsetenv("DORVEX_HEADLESS");
       unsetenv("SDL_VIDEODRIVER");
       unsetenv("SDL_VIDEO_X11_WMCLASS");
-      if (!freopen("/dev/null", "w", stdout)) _exit(127);
+      if (!freopen("/dev/null", "w", stdout) || !freopen("err.txt", "w", stderr)) _exit(127);
       execl(DORVEX_BINARY, "dorvex", "e", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -228,6 +228,34 @@ TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
   EXPECT_EQ(back.y, windowed.y);
   EXPECT_EQ(back.w, 1280);
   EXPECT_EQ(back.h, 960);
+}
+
+// Another program destroys the window (xdotool windowclose does): the game
+// ends as when the window is closed, not with an X error report.
+TEST_F(BareX, AWindowDestroyedFromOutsideEndsTheRunLikeAClosedOne) {
+  StartGame();
+  const Window w = FindWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    frame_ = ReadFrame((dir_ / "menu.dump").string());
+  }
+  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  XDestroyWindow(x_, w);
+  XSync(x_, False);
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 400 && !ended; ++tries) {
+    ended = waitpid(game_, &status, WNOHANG) == game_;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(ended) << "the game did not end within 20 s";
+  game_ = -1;
+  std::ifstream in(dir_ / "err.txt");
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << err;
+  EXPECT_EQ(err.find("X Error"), std::string::npos) << err;
+  EXPECT_EQ(err.find("terminate"), std::string::npos) << err;
 }
 
 // The desktop ties the window to its entry by the window's class: both the

@@ -197,7 +197,10 @@ void Check(const std::vector<int16_t>& device, const std::vector<int16_t>& wav, 
   EXPECT_EQ(m.gaps, 0u);
   EXPECT_LE(m.largestStep, m.wavLargestStep * 1.03 + 8) << "no step beyond the sound's own";
   EXPECT_LT(std::abs(m.unplayed), 64) << "every sample played, to the end";
-  EXPECT_LE(m.endOverEnvelope, 1) << "the last 5 ms fall to zero";
+  // The device's copy of the fade is resampled and may begin a few samples off
+  // the end measured here, so it may lie a little above the straight line; a
+  // cut lies up to 220 times above it.
+  EXPECT_LE(m.endOverEnvelope, 1.25) << "the last 5 ms fall to zero";
   EXPECT_NE(o.err.find("dry runs 0 "), std::string::npos);
 }
 

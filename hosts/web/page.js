@@ -1,5 +1,5 @@
-// DORVEX's page: loads the program (dorvex.js), shows its canvas at a crisp
-// whole scale, passes the keys through the game's key table, plays its sound,
+// DORVEX's page: loads the program (dorvex.js), shows its canvas as large as
+// fits and sharp, passes the keys through the game's key table, plays its sound,
 // keeps the player register in the browser's storage and lets only one tab of
 // the site play at a time. window.dorvex is the page's interface (keypad,
 // tests); window.dorvexPage is what the program itself calls.
@@ -23,6 +23,8 @@
     trace: option('trace') === '1',
     record: option('record') === '1',     // a recording of the run, offered for download at its end
     keepSound: option('keepsound') === '1',  // the worklet keeps what it received (sound test)
+    wholeScale: option('scale') === 'whole',  // whole scales only, as before fit came
+    view: option('view'),                 // 'clear' or 'plain'; else the one this browser keeps
   };
   // No real-time pacing: only for a replay, which a used-up script ends (99).
   options.fast = option('fast') === '1' && options.keys !== null;
@@ -33,6 +35,11 @@
   // Desynchronized: the canvas is shown without waiting for the page's own frames (less work a frame).
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const area = $('screen-area');
+  // Where the picture is resampled to a size between whole scales (fit).
+  const view = $('view');
+  const viewContext = view.getContext('2d', { alpha: false });
+  const prescaled = document.createElement('canvas');
+  const prescaledContext = prescaled.getContext('2d', { alpha: false });
 
   const dorvex = window.dorvex = {
     buildId: '@DORVEX_BUILD_ID@',
@@ -62,15 +69,53 @@
     $('notice').hidden = !text;
   }
 
-  // ---- Layout: the largest whole scale in device pixels, else a smoothed fit.
+  // ---- Layout: as large as fits in device pixels. A whole scale where it fills
+  // at least WholeEnough of that (the canvas itself, pixelated); between whole
+  // scales the canvas scaled up whole past the size and then down to it
+  // linearly, so each game pixel's edge blends into one device pixel at most.
+  // With scale=whole: the largest whole scale, else a smoothed fit below 1.
+  const WholeEnough = 0.95;               // as the window's (hosts/common/fit_scale.h)
+  let fitting = false, paintQueued = false;
   function relayout() {
     const ratio = window.devicePixelRatio || 1;
     const w = area.clientWidth * ratio, h = area.clientHeight * ratio;
-    const whole = Math.floor(Math.min(w / Width, h / Height));
-    const scale = whole >= 1 ? whole : Math.max(0.1, Math.min(w / Width, h / Height));
-    canvas.style.width = (Width * scale / ratio) + 'px';
-    canvas.style.height = (Height * scale / ratio) + 'px';
+    const fit = Math.max(0.1, Math.min(w / Width, h / Height));
+    const whole = Math.floor(fit);
+    fitting = !options.wholeScale && !(whole >= 1 && whole >= WholeEnough * fit);
+    const scale = whole >= 1 && !fitting ? whole : fit;
+    const shown = fitting ? view : canvas;
+    if (fitting) {
+      view.width = Math.max(1, Math.min(Math.floor(w), Math.round(fit * Width)));
+      view.height = Math.max(1, Math.min(Math.floor(h), Math.round(fit * Height)));
+    }
+    shown.style.width = (fitting ? view.width : Width * scale) / ratio + 'px';
+    shown.style.height = (fitting ? view.height : Height * scale) / ratio + 'px';
     canvas.classList.toggle('smooth', whole < 1);
+    canvas.hidden = fitting;
+    view.hidden = !fitting;
+    dorvex.picture = { fit: fitting, width: fitting ? view.width : Math.round(Width * scale),
+      height: fitting ? view.height : Math.round(Height * scale) };  // in device pixels
+    paintView();
+  }
+  function paintView() {
+    paintQueued = false;
+    if (!fitting) return;
+    const k = Math.max(1, Math.ceil(view.width / Width));
+    if (prescaled.width !== Width * k) {
+      prescaled.width = Width * k;
+      prescaled.height = Height * k;
+    }
+    prescaledContext.imageSmoothingEnabled = false;
+    prescaledContext.drawImage(canvas, 0, 0, prescaled.width, prescaled.height);
+    viewContext.imageSmoothingEnabled = true;
+    viewContext.imageSmoothingQuality = 'low';   // bilinear, no mipmaps
+    viewContext.drawImage(prescaled, 0, 0, view.width, view.height);
+  }
+  function queuePaint() {
+    if (fitting && !paintQueued) {
+      paintQueued = true;
+      requestAnimationFrame(paintView);
+    }
   }
   new ResizeObserver(relayout).observe(area);
   window.addEventListener('resize', relayout);
@@ -263,6 +308,7 @@
     }
     for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     if (dorvex.firstFrameAt === null && !black(image.data)) dorvex.firstFrameAt = performance.now();
+    queuePaint();
   }
   function black(rgba) {
     for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return false;
@@ -426,6 +472,24 @@
     $('play-again').after(a);
   }
   $('play-again').addEventListener('click', () => location.reload());
+
+  // ---- The clear view: numbers and figure in black or white, kept by this browser.
+  const ViewKey = 'dorvex-view';
+  function storedView() { try { return localStorage.getItem(ViewKey); } catch (e) { return null; } }
+  let clearView = (options.view || storedView()) === 'clear';
+  function showViewButton() { $('clear-view').setAttribute('aria-pressed', String(clearView)); }
+  function toggleClearView() {
+    clearView = !clearView;
+    try { localStorage.setItem(ViewKey, clearView ? 'clear' : 'plain'); } catch (e) { /* not kept */ }
+    showViewButton();
+    if (window.Module && Module._dorvex_set_view) {
+      Module._dorvex_set_view(clearView ? 1 : 0);
+      wakeSoon();
+    }
+  }
+  $('clear-view').addEventListener('click', toggleClearView);
+  dorvex.toggleClearView = toggleClearView;
+  showViewButton();
   $('fullscreen').addEventListener('click', toggleFullscreen);
   // The program leaves through exit(), which unwinds as an ExitStatus exception.
   function isExit(error) { return Boolean(error) && error.name === 'ExitStatus'; }
@@ -447,6 +511,7 @@
     if (options.trace) ENV.DORVEX_TRACE = Out + '/trace.txt';
     if (options.record) ENV.DORVEX_RECORD = Out + '/recording.txt';
     if (options.fast) ENV.DORVEX_WEB_FAST = '1';
+    ENV.DORVEX_VIEW = clearView ? 'clear' : 'plain';
   }
   function start() {
     if (!replay) askToKeep();

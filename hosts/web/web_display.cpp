@@ -1,6 +1,12 @@
 #include "hosts/web/web_display.h"
 
+#include <emscripten.h>
+
+#include "hosts/common/clear_view.h"
 #include "hosts/web/page_calls.h"
+
+// The page's clear-view button; the next frame shows it.
+extern "C" EMSCRIPTEN_KEEPALIVE void dorvex_set_view(int clear) { SetClearView(clear != 0); }
 
 void WebDisplay::Present() {
   const TileMap& changed = composer_.Update();

@@ -76,8 +76,9 @@ PicturePlace PlacePicture(int areaW, int areaH, ScaleMode mode) {
     p.w = W * p.whole;
     p.h = H * p.whole;
   } else {
-    p.w = std::max(1, std::min(areaW, int(std::lround(fit * W))));
-    p.h = std::max(1, std::min(areaH, int(std::lround(fit * H))));
+    const int quarter = std::max(1, int(fit * W / 4));  // 4:3 exactly: square pixels
+    p.w = 4 * quarter;
+    p.h = 3 * quarter;
   }
   p.x = std::max(0, (areaW - p.w) / 2);
   p.y = std::max(0, (areaH - p.h) / 2);

@@ -18,7 +18,8 @@ struct PicturePlace {
 // A whole scale is kept while it is at least this part of the fit's size.
 constexpr double WholeEnough = 0.95;
 
-// The picture's place in an area of w x h pixels (centred). In Whole mode an
+// The picture's place in an area of w x h pixels (centred). A fitted picture
+// is a multiple of 4 x 3 pixels, so its pixels stay square. In Whole mode an
 // area smaller than the picture shows its top left at scale 1.
 PicturePlace PlacePicture(int areaW, int areaH, ScaleMode mode);
 

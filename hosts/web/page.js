@@ -85,8 +85,9 @@
     const scale = whole >= 1 && !fitting ? whole : fit;
     const shown = fitting ? view : canvas;
     if (fitting) {
-      view.width = Math.max(1, Math.min(Math.floor(w), Math.round(fit * Width)));
-      view.height = Math.max(1, Math.min(Math.floor(h), Math.round(fit * Height)));
+      const quarter = Math.max(1, Math.floor(fit * Width / 4));  // 4:3 exactly: square pixels
+      view.width = 4 * quarter;
+      view.height = 3 * quarter;
     }
     shown.style.width = (fitting ? view.width : Width * scale) / ratio + 'px';
     shown.style.height = (fitting ? view.height : Height * scale) / ratio + 'px';

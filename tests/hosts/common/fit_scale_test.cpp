@@ -20,13 +20,13 @@ TEST(FitScale, ThePictureFillsTheScreensPeopleHave) {
       {"1280 x 1024", 1280, 1024, ScaleMode::Fit, {0, 32, 1280, 960, 2}},
       {"2560 x 1440", 2560, 1440, ScaleMode::Fit, {320, 0, 1920, 1440, 3}},
       {"1300 x 980: 2 is 98 % of the fit", 1300, 980, ScaleMode::Fit, {10, 10, 1280, 960, 2}},
-      // Fitted, 4:3, centred.
+      // Fitted, centred, in steps of 4 x 3 pixels.
       {"1366 x 768 laptop", 1366, 768, ScaleMode::Fit, {171, 0, 1024, 768, 0}},
       {"1920 x 1080", 1920, 1080, ScaleMode::Fit, {240, 0, 1440, 1080, 0}},
       {"1920 x 1200", 1920, 1200, ScaleMode::Fit, {160, 0, 1600, 1200, 0}},
       {"3840 x 2160: 4 is 89 % of the fit", 3840, 2160, ScaleMode::Fit, {480, 0, 2880, 2160, 0}},
-      {"1280 x 800 less a bar", 1280, 770, ScaleMode::Fit, {126, 0, 1027, 770, 0}},
-      {"a phone held upright, 1170 device pixels", 1170, 2300, ScaleMode::Fit, {0, 711, 1170, 878, 0}},
+      {"1280 x 800 less a bar", 1280, 770, ScaleMode::Fit, {128, 1, 1024, 768, 0}},
+      {"a phone held upright, 1170 device pixels", 1170, 2300, ScaleMode::Fit, {1, 712, 1168, 876, 0}},
       {"smaller than the picture", 320, 300, ScaleMode::Fit, {0, 30, 320, 240, 0}},
       // Whole scales only: as before fit came.
       {"whole: 1366 x 768", 1366, 768, ScaleMode::Whole, {363, 144, 640, 480, 1}},

@@ -22,7 +22,8 @@ def expected(area_w, area_h, whole_only=False):
     if whole_only or (whole >= 1 and whole >= WHOLE_ENOUGH * fit):
         s = whole if whole >= 1 else fit
         return False, round(640 * s), round(480 * s)
-    return True, max(1, min(int(area_w), round(fit * 640))), max(1, min(int(area_h), round(fit * 480)))
+    quarter = max(1, int(fit * 640 / 4))
+    return True, 4 * quarter, 3 * quarter
 
 
 # In the page: every device pixel of the shown picture either lies within one

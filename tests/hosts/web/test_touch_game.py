@@ -97,12 +97,11 @@ class TouchGameTest(unittest.TestCase):
         self.assertEqual(typed_register, files["DORVEX.dat"])
 
 
-# Viewport (CSS pixels, pixel ratio) -> where the pad goes and the screen's
-# scale in device pixels (None: no whole scale fits, a smoothed one below 1).
+# Viewport (CSS pixels, pixel ratio) -> where the pad goes.
 LAYOUTS = [
-    ((1024, 768, 1), "beside", 1), ((1024, 768, 2), "beside", 2), ((768, 1024, 1), "below", 1),
-    ((768, 1024, 2), "below", 2), ((390, 844, 3), "below", 1), ((844, 390, 3), "beside", 2),
-    ((360, 640, 1), "below", None),
+    ((1024, 768, 1), "beside"), ((1024, 768, 2), "beside"), ((768, 1024, 1), "below"),
+    ((768, 1024, 2), "below"), ((390, 844, 3), "below"), ((844, 390, 3), "beside"),
+    ((360, 640, 1), "below"),
 ]
 
 
@@ -114,7 +113,7 @@ class TouchLayoutTest(unittest.TestCase):
             touch_input.enable_touch(driver)
             driver.get(site.url(seed=1, args="e"))
             webpage.wait_state(driver, "running")
-            for (width, height, ratio), place, scale in LAYOUTS:
+            for (width, height, ratio), place in LAYOUTS:
                 with self.subTest(width=width, height=height, ratio=ratio):
                     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                         "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
@@ -123,9 +122,10 @@ class TouchLayoutTest(unittest.TestCase):
                     driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
                     box = driver.execute_script("""
                         const r = (id) => document.getElementById(id).getBoundingClientRect();
-                        const c = r('screen'), p = r('keypad');
+                        const c = r(dorvex.picture.fit ? 'view' : 'screen'), p = r('keypad');
+                        const a = document.getElementById('screen-area');
                         return {canvas: [c.left, c.top, c.width, c.height], pad: [p.left, p.top, p.width, p.height],
-                                smooth: document.getElementById('screen').classList.contains('smooth')};""")
+                                area: [a.clientWidth, a.clientHeight], fit: dorvex.picture.fit};""")
                     # Every button a finger uses is at least 44 CSS px each way, or as
                     # wide as seven keys in a row allow (with nine gaps of 6 px).
                     least = min(44, (width - 9 * 6) / 7) if place == "below" else 44
@@ -145,14 +145,16 @@ class TouchLayoutTest(unittest.TestCase):
                     self.assertLessEqual(px + pw, width + 0.5)
                     self.assertLessEqual(py + ph, height + 0.5)
                     self.assertAlmostEqual(cw * 3, ch * 4, delta=0.05)  # square pixels
-                    device = cw * ratio / 640
-                    if scale is None:
-                        self.assertTrue(box["smooth"])
-                        self.assertLess(device, 1)
-                        self.assertGreater(cw, width * 0.9)  # as large as the width allows
+                    # As large as the area allows (in steps of 4 x 3 device pixels), or a
+                    # whole scale nearly as large.
+                    aw, ah = box["area"]
+                    largest = min(aw, ah * 4 / 3) * ratio
+                    device = cw * ratio
+                    if box["fit"]:
+                        self.assertAlmostEqual(device, largest, delta=4)
                     else:
-                        self.assertFalse(box["smooth"])
-                        self.assertAlmostEqual(device, scale, delta=0.01)
+                        self.assertEqual(device % 640, 0)
+                        self.assertGreaterEqual(device, 0.95 * largest - 0.5)
         finally:
             driver.quit()
             site.close()

@@ -52,6 +52,22 @@ const Taps& CachedTaps(int size, int source, int& cachedSize, Taps& cache) {
   return cache;
 }
 
+// a and b mixed, b weighing w of 256: two channels at a time.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
+  const uint32_t v = 256 - w;
+  const uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// A screen pixel of an upscaled picture: at most two game pixels each way.
+inline uint32_t Blend2(const uint32_t* top, const uint32_t* bottom, uint32_t wy, int x, int nx, uint32_t wx) {
+  const uint32_t upper = nx > 1 ? Mix(top[x], top[x + 1], wx) : top[x];
+  if (!bottom) return upper;
+  const uint32_t lower = nx > 1 ? Mix(bottom[x], bottom[x + 1], wx) : bottom[x];
+  return Mix(upper, lower, wy);
+}
+
 uint32_t Blend(const uint32_t* const* rows, const int* rowWeights, int nRows, const int* colWeights, int first,
                int nCols) {
   uint32_t sum[4] = {0, 0, 0, 0};
@@ -115,6 +131,14 @@ AreaRect ResampleRect(const uint32_t* frame, int x, int y, int w, int h, const P
     for (int r = 0; r < n; ++r) source[r] = frame + size_t(rows.first[size_t(oy)] + r) * W;
     const int* rw = &rows.weights[size_t(oy) * Taps::MaxTaps];
     uint32_t* out = area + size_t(place.y + oy) * pitch + place.x;
+    if (place.w >= W && place.h >= H && n <= 2) {  // enlarged: the quick way
+      const uint32_t* bottom = n > 1 ? source[1] : nullptr;
+      const uint32_t wy = n > 1 ? uint32_t(rw[1]) : 0;
+      for (int ox = left; ox < right; ++ox)
+        out[ox] = Blend2(source[0], bottom, wy, cols.first[size_t(ox)], cols.count[size_t(ox)],
+                         uint32_t(cols.weights[size_t(ox) * Taps::MaxTaps + 1]));
+      continue;
+    }
     for (int ox = left; ox < right; ++ox)
       out[ox] = Blend(source, rw, n, &cols.weights[size_t(ox) * Taps::MaxTaps], cols.first[size_t(ox)],
                       cols.count[size_t(ox)]);

@@ -43,7 +43,7 @@ class WorkletReceivesEverySample(unittest.TestCase):
         try:
             d.get(site.url(seed=2, keys=SCRIPT, keepsound=1))
             webpage.wait_state(d, "running")
-            webpage.click(d, "#screen")  # the audio starts on a click
+            webpage.click(d, "#screen-area")  # the audio starts on a click (on the picture)
             time.sleep(10.5)
             report = d.execute_async_script("dorvex.soundReport().then(arguments[arguments.length - 1])")
         finally:

@@ -105,8 +105,8 @@ void SdlAudio::Close() {
 
 void SdlAudio::Finish(uint64_t endMicros) {
   if (opener_.joinable()) opener_.join();
+  if (renderer_) Produce(endMicros, NowMicros());  // without a device or a tee it lets the renderer go
   if (renderer_) {
-    Produce(endMicros, NowMicros());
     rendered_.clear();
     renderer_->RenderEnding(rendered_);
     if (tee) tee(rendered_.data(), rendered_.size());

@@ -56,4 +56,21 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
   audio.Close();
   unsetenv("SDL_AUDIODRIVER");
 }
+
+// A run that ends (a run-time error at start, say) where no device opened and
+// nothing takes the sound: the end has nothing to play out, and nothing fails.
+TEST(AudioDevice, AnEndWithoutADeviceFinishesQuietly) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SdlAudio audio;
+  audio.Open();
+  for (int i = 0; i < 500 && !audio.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(audio.Ready());
+  EXPECT_TRUE(audio.Silent());
+  Sound(440);
+  AdvanceClock(20000);
+  audio.Finish(EmulatedMicros());
+  NoSound();
+  EXPECT_TRUE(audio.Silent());
+  unsetenv("SDL_AUDIODRIVER");
+}
 }  // namespace

@@ -203,9 +203,9 @@ class OfflineTest(unittest.TestCase):
         self.assertEqual(d.execute_script(PAGE_BUILDS), [new, new])
         # The new build's worker takes over once the old one has answered this
         # start's requests, and drops the old build's files.
-        webpage.wait_for(d, f"navigator.serviceWorker.controller && "
-                            f"navigator.serviceWorker.controller.scriptURL.endsWith('sw.js') && "
-                            f"(window.cacheNames = null, caches.keys().then((k) => window.cacheNames = k), true)", 5)
+        webpage.wait_for(d, "navigator.serviceWorker.controller && "
+                            "navigator.serviceWorker.controller.scriptURL.endsWith('sw.js') && "
+                            "(window.cacheNames = null, caches.keys().then((k) => window.cacheNames = k), true)", 5)
         end = time.monotonic() + 10
         while d.execute_script("return window.cacheNames") != ["dorvex-" + new]:
             self.assertLess(time.monotonic(), end, d.execute_script("return window.cacheNames"))

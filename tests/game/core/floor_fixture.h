@@ -30,18 +30,10 @@ class FloorTest : public ::testing::Test {
     SetHost(nullptr);
     ClearKeyboard();
     InitGraph();
+    ResetGameState();
     RandSeed = 1;
-    BoardSize = 4;
-    ThinDelay = 2;
     IdleEnabled = 0;
     SoundState = 0;
-    QuitRequest = 0;
-    KeyCode = 255;
-    PlayerX = PlayerY = 0;
-    CurrentTile = -1;
-    AnswerTile = 0;
-    QuestionNumber = 0;
-    QuestionText.clear();
   }
   void TearDown() override {
     CloseTraceFile();

@@ -56,16 +56,10 @@ class Levels : public ::testing::Test {
   void SetUp() override {
     InitGraph();
     MakeOneColourPictures();
-    BoardSize = 4;
-    FixedBoard = 0;
+    ResetGameState();
     ThinDelay = 0;
     IdleEnabled = 0;
     SoundState = 3;
-    QuitRequest = 0;
-    GameScore = 0;
-    QuestionNumber = 0;
-    CurrentTile = -1;
-    AnswerTile = 0;
     RandSeed = 7;  // a seed with which the walk is never walled in
   }
 

@@ -9,6 +9,7 @@ const retro_variable Variables[] = {
     {"dorvex_thin_delay", "Pause per thinned tile, tenths of a second (at the next start); 2|0|1|3|4|5|6|7|8|9|10"},
     {"dorvex_fixed_floor", "Floor fixed at 10 x 10 (at the next start); off|on"},
     {"dorvex_idle", "Idle animation (at the next start); on|off"},
+    {"dorvex_view", "Clear view: the floor's numbers and the figure in black or white; off|on"},
     {nullptr, nullptr},
 };
 
@@ -24,4 +25,11 @@ std::vector<std::string> GameArguments(const std::function<const char*(const cha
   if (Is(value("dorvex_fixed_floor"), "on")) args.push_back("h");
   if (Is(value("dorvex_idle"), "off")) args.push_back("e");
   return args;
+}
+
+std::optional<bool> ClearViewOption(const std::function<const char*(const char*)>& value) {
+  const char* view = value("dorvex_view");
+  if (Is(view, "on")) return true;
+  if (Is(view, "off")) return false;
+  return std::nullopt;
 }

@@ -15,9 +15,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "hosts/common/clear_view.h"
 #include "hosts/common/pad_picker.h"
 #include "hosts/libretro/core_options.h"
 #include "hosts/libretro/retro_keys.h"
@@ -35,10 +37,6 @@ std::unique_ptr<Session> session;
 SessionSettings settings;
 PadInput pad;
 bool shutdownSent = false;
-// The game's program-wide state is set up once a process: a second session
-// (a restart, a second load, a state loaded) cannot run until the machine can
-// be put back as the process started it, so the core refuses them.
-bool sessionStarted = false;
 std::string stateCache;  // retro_serialize_size's state, for the retro_serialize that follows
 uint64_t stateCacheFrame = ~uint64_t(0);
 std::vector<uint32_t> shown;
@@ -107,20 +105,25 @@ std::string DataDirectory() {
 std::string GameDirectory() {
   std::string base = FrontendDirectory(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY);
   if (base.empty()) base = FrontendDirectory(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
-  if (base.empty()) base = ".";
-  const std::string dir = base + "/dorvex";
+  if (base.empty()) base.push_back('.');
+  std::string dir = base;
+  dir.append("/dorvex");
   if (!IsDirectory(dir) && mkdir(dir.c_str(), 0777) != 0) return base;
   return dir;
 }
 
-// DORVEX_SEED, as every host takes it, for tests and replays.
-std::optional<uint32_t> SeedSetting() {
-  const char* text = std::getenv("DORVEX_SEED");
-  if (!text || !*text) return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (*end || v > UINT32_MAX) return std::nullopt;
-  return uint32_t(v);
+// A core option's value, or null when the frontend has none.
+const char* OptionValue(const char* key) {
+  retro_variable v{key, nullptr};
+  return environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) ? v.value : nullptr;
+}
+
+// The clear view changes only how the frame is shown: a changed option applies at once.
+void TakeChangedOptions() {
+  bool changed = false;
+  if (!environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) || !changed) return;
+  settings.clearView = ClearViewOption(OptionValue);
+  if (settings.clearView) SetClearView(*settings.clearView);
 }
 
 uint16_t PadButtons() {
@@ -167,25 +170,19 @@ void DescribeInputs() {
   environ_cb(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(Descriptors));
 }
 
-bool StartSession() {
-  if (sessionStarted) {
-    Log(RETRO_LOG_ERROR, "the game runs once a process: restart RetroArch to play again");
-    return false;
-  }
-  sessionStarted = true;
-  settings.args = GameArguments([](const char* key) -> const char* {
-    retro_variable v{key, nullptr};
-    return environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) ? v.value : nullptr;
-  });
+// A new session: the program from its start, with the options as they are now.
+void StartSession() {
+  stateCacheFrame = ~uint64_t(0);
+  session.reset();  // the one before ends first: one program runs at a time
+  settings.args = GameArguments(OptionValue);
+  settings.clearView = ClearViewOption(OptionValue);
   settings.gameDir = GameDirectory();
   settings.dataDir = DataDirectory();
-  settings.seed = SeedSetting();
   Log(RETRO_LOG_INFO, "files in %s, data from %s", settings.gameDir.c_str(),
       settings.dataDir.empty() ? "the installed data" : settings.dataDir.c_str());
   session = std::make_unique<Session>(settings);
   shutdownSent = false;
   pad.Reset();
-  return true;
 }
 
 void SendFrame() {
@@ -247,11 +244,15 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
 
-RETRO_API void retro_reset(void) { Log(RETRO_LOG_WARN, "restart is not offered: the game runs once a process"); }
+// Restart: the game from its title, with the files as they are now.
+RETRO_API void retro_reset(void) {
+  if (session) StartSession();
+}
 
 RETRO_API void retro_run(void) {
   input_poll_cb();
   if (!session) return;
+  TakeChangedOptions();
   const uint32_t millis = uint32_t(session->Frames() * 1000 / SessionFramesPerSecond);
   for (const BiosKey& k : pad.Update(PadButtons(), millis)) session->Type(k);
   {
@@ -271,7 +272,7 @@ RETRO_API void retro_run(void) {
 }
 
 RETRO_API size_t retro_serialize_size(void) {
-  if (!session || sessionStarted) return 0;  // see sessionStarted
+  if (!session) return 0;
   stateCache = session->SaveState();
   stateCacheFrame = session->Frames();
   return stateCache.size();
@@ -287,7 +288,7 @@ RETRO_API bool retro_serialize(void* data, size_t size) {
 }
 
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
-  if (sessionStarted) return false;  // see sessionStarted
+  if (!session) return false;
   std::string state(static_cast<const char*>(data), size);
   state.resize(std::strlen(state.c_str()));  // a frontend's buffer may be longer than the state
   std::string why;
@@ -295,6 +296,7 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
     Log(RETRO_LOG_ERROR, "cannot load the state: %s", why.c_str());
     return false;
   }
+  stateCacheFrame = ~uint64_t(0);
   session.reset();
   session = Session::FromState(state, settings, why);
   if (!session) {
@@ -304,6 +306,7 @@ RETRO_API bool retro_unserialize(const void* data, size_t size) {
   }
   shutdownSent = false;
   pad.Reset();
+  Log(RETRO_LOG_INFO, "state loaded: frame %llu", static_cast<unsigned long long>(session->Frames()));
   return true;
 }
 
@@ -321,7 +324,8 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   uint64_t quirks = RETRO_SERIALIZATION_QUIRK_CORE_VARIABLE_SIZE;
   environ_cb(RETRO_ENVIRONMENT_SET_SERIALIZATION_QUIRKS, &quirks);
   DescribeInputs();
-  return StartSession();
+  StartSession();
+  return true;
 }
 
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "audio/renderer.h"
 #include "files/files.h"
+#include "hosts/common/clear_view.h"
 #include "hosts/common/frame_composer.h"
+#include "hosts/common/run_host.h"
 #include "hosts/libretro/frame_stepper.h"
 #include "pc/clock.h"
 #include "pc/host.h"
@@ -46,17 +48,11 @@ class InDirectory {
   int saved_;
 };
 
-// Thrown by Shutdown to unwind the game's loops to the thread's top.
-struct RunEnded {
-  int code;
-};
-
 class CoreHost : public Host {
  public:
   FrameStepper* stepper = nullptr;
   uint64_t frameEnd = 0;   // the emulated moment the frame being run ends at
   bool stopWanted = false;  // the frontend unloads the game
-  int exitCode = 0;
 
   // A PC's time goes on while ReadKey waits; keys come at the frames' starts.
   void WaitForKey() override {
@@ -74,58 +70,120 @@ class CoreHost : public Host {
     WakeHostAt(frameEnd);
   }
 
-  void Shutdown(int code) override {
-    exitCode = code;
-    throw RunEnded{code};
-  }
-
  private:
   bool ending_ = false;
 };
 
 bool SameName(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+// The file of that name in dir under whichever spelling it has ("" for none).
+std::string Spelling(const std::string& dir, const std::string& name) {
+  std::string found;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (SameName(e->d_name, name.c_str())) found = e->d_name;
+    closedir(d);
+  }
+  return found;
+}
+
+// Writes a file of the game directory, never through a link: a file made anew
+// (`fresh`), else one made or written over.
+bool WriteFile(const std::string& path, const std::string& bytes, bool fresh) {
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
 // The starting files of a recording, laid out in the game directory as the
-// recorded run found them (every other spelling of the name removed first).
+// recorded run found them (every other spelling of the name removed first). A
+// file of the player's that differs from the state's is kept under the same
+// name with Session::ReplacedSuffix, the last one replaced.
 bool LayOutStartingFiles(const std::string& dir, const RecordingHeader& header) {
   for (const auto& [name, bytes] : header.files) {
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d))
-        if (SameName(e->d_name, name.c_str())) unlink((dir + "/" + e->d_name).c_str());
-      closedir(d);
+    for (std::string there; !(there = Spelling(dir, name)).empty();) {
+      const std::string path = dir + "/" + there;
+      std::string now;
+      const bool read = ReadWholeRegularFile(path, MaxRecordingBytes, now);
+      if (read && !now.empty() && !(bytes && now == *bytes) && !WriteFile(path + Session::ReplacedSuffix, now, false))
+        return false;
+      if (unlink(path.c_str()) != 0) return false;
     }
-    if (bytes && !(std::ofstream(dir + "/" + name, std::ios::binary) << *bytes)) return false;
+    if (bytes && !WriteFile(dir + "/" + name, *bytes, true)) return false;
   }
   return true;
+}
+
+// The sound of a session played without being heard, rendered a second at a
+// time up to `micros` and let go.
+void RenderAway(AudioRenderer& renderer, uint64_t micros) {
+  std::vector<int16_t> scrap;
+  for (uint64_t end = renderer.PositionMicros() + 1000000;; end += 1000000) {
+    scrap.clear();
+    renderer.RenderUntil(std::min(end, micros), scrap);
+    if (end >= micros) return;
+  }
 }
 }  // namespace
 
 uint64_t SessionFrameMicros(uint64_t frame) { return frame * 1000000 / SessionFramesPerSecond; }
 
 struct Session::Machine {
+  explicit Machine(const SessionSettings& s, KeyScript* script) : settings(s) {
+    host.stepper = &stepper;
+    if (script) replay = std::move(*script);
+  }
+
+  SessionSettings settings;
+  std::optional<KeyScript> replay;  // a state's recording, played from the start
   CoreHost host;
   FrameComposer composer{PixelFormat{16, 8, 0, 0}};
   std::unique_ptr<AudioRenderer> renderer;
   std::vector<int16_t> samples;
   std::vector<BiosKey> typed;
+  int exitCode = 0;
   FrameStepper stepper{[this] { Play(); }};  // last: its thread goes first
 
-  Machine() { host.stepper = &stepper; }
-
   void Play() {
-    SetHost(&host);
-    try {
-      RunProgram();
-      Halt(0);
-    } catch (const RunEnded&) {
+    SetParams(settings.args);
+    SetInstalledDataDir(settings.dataDir);
+    RunOptions options;
+    options.open = [this](KeyScript& script) { return Open(script); };
+    exitCode = RunHost(host, options);
+  }
+
+  // After RunHost has put the rooms back and read the settings: the seed, the
+  // view, the sound and the session's recording (or the state's replay).
+  int Open(const KeyScript& script) {
+    if (script.header.version != 0 || !script.items.empty()) {
+      std::fprintf(stderr, "the core plays the keys its frontend gives; unset DORVEX_KEYS\n");
+      return 98;
     }
-    SetHost(nullptr);
+    if (Recording()) {
+      std::fprintf(stderr, "the core records into %s; DORVEX_RECORD is not used\n", RecordingName);
+      ResetRecording();
+    }
+    const uint32_t seed = settings.seed ? *settings.seed : SeedOverridden() ? SeedOverride() : TimeOfDaySeed();
+    SetSeedOverride(seed);
+    if (settings.clearView) SetClearView(*settings.clearView);
+    renderer = std::make_unique<AudioRenderer>(SessionSampleRate);
+    if (!StartRecording(RecordingName, seed)) std::perror(RecordingName);
+    if (replay) StartReplay(std::move(*replay), {}, {});
+    replay.reset();
+    return 0;
   }
 
   // The sound up to the end of `frame`; silence for the time after the program ended.
   void Render(uint64_t frame) {
     samples.clear();
-    renderer->RenderUntil(std::min(SessionFrameMicros(frame), EmulatedMicros()), samples);
+    if (renderer) renderer->RenderUntil(std::min(SessionFrameMicros(frame), EmulatedMicros()), samples);
     const uint64_t due = frame * SessionSampleRate / SessionFramesPerSecond;
     sent += samples.size();
     if (sent < due) samples.resize(samples.size() + (due - sent), 0);
@@ -137,23 +195,22 @@ struct Session::Machine {
 Session::Session(const SessionSettings& settings) : Session(settings, nullptr, 0) {}
 
 Session::Session(const SessionSettings& s, KeyScript* replay, uint64_t toFrame)
-    : machine_(std::make_unique<Machine>()), gameDir_(s.gameDir) {
-  InDirectory in(gameDir_);
-  SetParams(s.args);
-  SetInstalledDataDir(s.dataDir);
-  const uint32_t seed = s.seed ? *s.seed : TimeOfDaySeed();
-  SetSeedOverride(seed);
-  SetSoundEventLogsBounded(true);
-  machine_->renderer = std::make_unique<AudioRenderer>(SessionSampleRate);
-  if (!StartRecording(RecordingName, seed)) std::perror(RecordingName);
+    : machine_(std::make_unique<Machine>(s, replay)), gameDir_(s.gameDir) {
   if (!replay) return;
-  // Played to the state's frame in one turn, without frames or sound on the way.
-  StartReplay(std::move(*replay), {}, {});
+  // Played to the state's frame in one turn, without frames on the way; the
+  // sound up to the frame before is rendered and let go.
+  InDirectory in(gameDir_);
+  Machine& m = *machine_;
   frames_ = toFrame;
-  machine_->host.frameEnd = SessionFrameMicros(toFrame);
-  machine_->stepper.Step();
-  machine_->composer.Update();
-  machine_->Render(toFrame);
+  m.host.frameEnd = SessionFrameMicros(toFrame);
+  m.stepper.Step();
+  if (ReplayPending()) std::fprintf(stderr, "the state's keys did not all enter by its moment\n");
+  m.composer.Update();
+  if (m.renderer && toFrame > 0) {
+    RenderAway(*m.renderer, std::min(SessionFrameMicros(toFrame - 1), EmulatedMicros()));
+    m.sent = (toFrame - 1) * SessionSampleRate / SessionFramesPerSecond;
+  }
+  m.Render(toFrame);
 }
 
 Session::~Session() {
@@ -182,7 +239,7 @@ void Session::RunFrame() {
 }
 
 bool Session::Ended() const { return machine_->stepper.Finished(); }
-int Session::ExitCode() const { return machine_->host.exitCode; }
+int Session::ExitCode() const { return machine_->exitCode; }
 const uint32_t* Session::Pixels() const { return machine_->composer.Pixels(); }
 const std::vector<int16_t>& Session::Samples() const { return machine_->samples; }
 

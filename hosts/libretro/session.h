@@ -3,7 +3,8 @@
 // and the frame's sound at 44,100 Hz. The game's files live in the game
 // directory (the frontend's save directory), and every key that enters the
 // keyboard buffer is recorded there, so that a state is the recording so far.
-// The game's state is the program's, so one session exists at a time.
+// The game's state is the program's, so one session exists at a time; each
+// starts the program afresh (RunHost puts every room back first).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,7 +19,8 @@ struct SessionSettings {
   std::vector<std::string> args;  // the game's command line ("v", "2", "h", "e")
   std::string gameDir;            // DORVEX.dat, dorvex.cfg, the session's recording
   std::string dataDir;            // dorvex.tek, dorvex.log, dorvex.mod
-  std::optional<uint32_t> seed;   // else one from the clock, as the game takes it
+  std::optional<uint32_t> seed;   // else DORVEX_SEED's, else one from the clock, as the game takes it
+  std::optional<bool> clearView;  // the view option; none: DORVEX_VIEW's
 };
 
 constexpr int SessionSampleRate = 44100;
@@ -47,9 +49,14 @@ class Session {
   std::string SaveState() const;
   // Whether a state can be loaded (else why not).
   static bool IsState(const std::string& state, std::string& why);
-  // A session that plays the state's recording to its frame at once.
+  // A session that plays the state's recording to its frame at once. The
+  // game directory's files are put back as the recording found them first (a
+  // player file or setting they replace is kept beside them, see
+  // ReplacedSuffix), so that the replay ends with them as they were at the
+  // state's moment.
   static std::unique_ptr<Session> FromState(const std::string& state, const SessionSettings& settings,
                                             std::string& why);
+  static constexpr const char* ReplacedSuffix = ".before-state";
 
  private:
   struct Machine;

@@ -28,12 +28,13 @@ std::string PlayerFileIn(const fs::path& dir) {
   return {};
 }
 
-int PlayHeadless(const fs::path& dir, const ScriptRun& run) {
+int PlayHeadless(const fs::path& dir, const ScriptRun& run, const std::string& environment) {
   fs::create_directories(dir);
   if (!run.soundSetting.empty()) std::ofstream(dir / "dorvex.cfg") << "sound=\r\n" << run.soundSetting << "\r\n";
   std::ofstream(dir / "keys.txt") << run.keys << "\n";
   const std::string command = "cd '" + dir.string() +
-                              "' && env DORVEX_HEADLESS=1 DORVEX_SEED=7 DORVEX_KEYS=keys.txt DORVEX_RECORD=run.keys '"
+                              "' && env DORVEX_HEADLESS=1 DORVEX_SEED=7 DORVEX_KEYS=keys.txt DORVEX_RECORD=run.keys "
+                              "DORVEX_TRACE=trace.txt " + environment + " '"
                               DORVEX_BINARY "' " + run.gameArgs + " > out.txt 2> err.txt";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,27 +97,51 @@ bool RetroKeyFor(ScriptKey k, RetroKey& out) {
   return true;
 }
 
-std::map<std::string, std::vector<uint32_t>> PlayThroughCore(RetroFrontend& f, const std::vector<PlannedKey>& plan,
-                                                             uint64_t maxFrames, int tailFrames) {
-  std::map<std::string, std::vector<uint32_t>> shots;
-  size_t next = 0;
-  int tail = tailFrames;
-  uint64_t due = plan.empty() ? 0 : plan[0].micros;
-  for (uint64_t frame = 0; frame < maxFrames && (tailFrames == 0 ? next < plan.size() : tail > 0); ++frame) {
+void PlayKeys(RetroFrontend& f, const std::vector<PlannedKey>& plan, size_t from, size_t to, Shots& shots,
+              uint64_t maxFrames) {
+  if (from >= to) return;
+  size_t next = from;
+  uint64_t due = from == 0 ? plan[0].micros : FrameEndMicros(f.frames) + (plan[from].micros - plan[from - 1].micros);
+  for (uint64_t frame = 0; frame < maxFrames; ++frame) {
     const uint64_t now = FrameEndMicros(f.frames);
+    if (next == to && due <= now) return;
     // The keys that entered together enter together; the next one keeps its
     // distance from them, so the program is as ready for it as it was.
-    for (const size_t first = next; next < plan.size() && due <= now && plan[next].micros == plan[first].micros;
-         ++next) {
+    for (const size_t first = next; next < to && due <= now && plan[next].micros == plan[first].micros; ++next) {
       for (const std::string& shot : plan[next].shots) shots[fs::path(shot).filename().string()] = f.frame;
       RetroKey k;
       if (RetroKeyFor(plan[next].key, k)) f.Key(k.keycode, k.character, k.modifiers);
       if (next + 1 < plan.size()) due = now + (plan[next + 1].micros - plan[first].micros);
     }
     f.Run();
+    if (next == plan.size()) return;
+  }
+}
+
+size_t KeyIndex(const std::vector<PlannedKey>& plan, const std::string& shotBefore) {
+  for (size_t i = 0; i < plan.size(); ++i)
+    for (const std::string& shot : plan[i].shots)
+      if (fs::path(shot).filename() == shotBefore) return i;
+  return plan.size();
+}
+
+Shots PlayThroughCore(RetroFrontend& f, const std::vector<PlannedKey>& plan, uint64_t maxFrames, int tailFrames) {
+  Shots shots;
+  const uint64_t start = f.frames;
+  PlayKeys(f, plan, 0, plan.size(), shots, maxFrames);
+  for (int tail = tailFrames; tail > 0 && f.frames - start < maxFrames;) {
     if (f.shutdownAsked) --tail;
+    if (tail > 0) f.Run();
   }
   return shots;
+}
+
+std::vector<std::string> ReadKeysOfTrace(const fs::path& path) {
+  std::vector<std::string> keys;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);)
+    if (const size_t at = line.find(" ReadKey "); at != std::string::npos) keys.push_back(line.substr(at + 9));
+  return keys;
 }
 
 std::vector<uint32_t> ReadPngPixels(const fs::path& path) {

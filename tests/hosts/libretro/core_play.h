@@ -23,9 +23,10 @@ struct PlannedKey {
   std::vector<std::string> shots;  // the script's shots just before it
 };
 
-// Runs the real dorvex headless in dir with the script, seed 7 and a recording;
+// Runs the real dorvex headless in dir with the script, seed 7, a recording
+// (run.keys) and a trace (trace.txt), more settings in `environment` ("NAME=value ...");
 // its exit code.
-int PlayHeadless(const std::filesystem::path& dir, const ScriptRun& run);
+int PlayHeadless(const std::filesystem::path& dir, const ScriptRun& run, const std::string& environment = "");
 // The keys of the script with the moments of the recording; empty when they disagree.
 std::vector<PlannedKey> PlanKeys(const std::string& script, const std::string& recording);
 // The core's options for the game's command line ("v 0 e", "h").
@@ -38,15 +39,28 @@ struct RetroKey {
 };
 bool RetroKeyFor(ScriptKey key, RetroKey& out);
 
+using Shots = std::map<std::string, std::vector<uint32_t>>;
+
+// Types plan[from, to) through a loaded core, each key at the first frame
+// boundary at or after its moment and never closer to the key before it than
+// in the headless run, and returns at the boundary where plan[to] is due (with
+// to the plan's size: once the frame after the last key has run). The frames
+// of the shots before the keys typed go into `shots` by file name.
+void PlayKeys(RetroFrontend& f, const std::vector<PlannedKey>& plan, size_t from, size_t to, Shots& shots,
+              uint64_t maxFrames = 60 * 60 * 10);
+// Where the plan's first key of that name is (the plan's size when none is).
+size_t KeyIndex(const std::vector<PlannedKey>& plan, const std::string& shotBefore);
+
 // Plays the plan through a loaded core; the frames of the shots by file name.
 // Stops once the core asked to shut down and `tailFrames` more have run (with
 // none: once the last key is typed), or after maxFrames.
-std::map<std::string, std::vector<uint32_t>> PlayThroughCore(RetroFrontend& f, const std::vector<PlannedKey>& plan,
-                                                             uint64_t maxFrames, int tailFrames = 2);
+Shots PlayThroughCore(RetroFrontend& f, const std::vector<PlannedKey>& plan, uint64_t maxFrames, int tailFrames = 2);
 
 uint64_t FrameEndMicros(uint64_t frame);
 std::string ReadFile(const std::filesystem::path& path);
 // The PNG as XRGB8888 pixels (empty when it cannot be read).
 std::vector<uint32_t> ReadPngPixels(const std::filesystem::path& path);
+// The keys the program read, in order, from a trace file.
+std::vector<std::string> ReadKeysOfTrace(const std::filesystem::path& path);
 // The player file of a directory under whichever case it was written.
 std::string PlayerFileIn(const std::filesystem::path& dir);

@@ -34,7 +34,12 @@ const ScriptRun Runs[] = {
 
 class LibretroCore : public ::testing::TestWithParam<ScriptRun> {
  protected:
-  void SetUp() override { setenv("DORVEX_SEED", "7", 1); }
+  // The trace's relative path names a file in the game's directory.
+  void SetUp() override {
+    setenv("DORVEX_SEED", "7", 1);
+    setenv("DORVEX_TRACE", "trace.txt", 1);
+  }
+  void TearDown() override { unsetenv("DORVEX_TRACE"); }
 
   // A frontend with its save directory ready, holding the run's sound setting.
   void Prepare(RetroFrontend& f, const ScriptRun& run) {
@@ -79,6 +84,11 @@ TEST_P(LibretroCore, ShowsAndSavesWhatTheHeadlessHostDoes) {
     }
   EXPECT_EQ(PlayerFileIn(scratch / "save" / "dorvex"), PlayerFileIn(headless));
   EXPECT_FALSE(PlayerFileIn(headless).empty());
+  // The trace: the keys the program read, and its end.
+  const std::string trace = ReadFile(scratch / "save" / "dorvex" / "trace.txt");
+  EXPECT_EQ(ReadKeysOfTrace(scratch / "save" / "dorvex" / "trace.txt"), ReadKeysOfTrace(headless / "trace.txt"));
+  EXPECT_FALSE(ReadKeysOfTrace(headless / "trace.txt").empty());
+  EXPECT_TRUE(trace.ends_with(" Exit 0\n")) << "the trace is finished";
   // 735 stereo samples a frame.
   EXPECT_EQ(f.sound.size(), size_t(f.frames) * 735 * 2);
 }
@@ -186,7 +196,7 @@ void PrepareSaves(RetroFrontend& f, const fs::path& dir) {
 const ScriptRun Short{"short", "v 0 e", "off",
                       "Space B o b Enter y Enter 1 Right Down shot:floor.png Esc y Enter shot:menu.png 5"};
 
-TEST(LibretroCoreLoads, TheCoreLoadedAgainInTheSameProcessPlaysAgain) {
+TEST(LibretroCoreLoads, GamesAfterAGameInOneLoadARestartAndALoadAnewPlayAgain) {
   setenv("DORVEX_SEED", "7", 1);
   ScratchDir scratch("libretro_loads");
   ASSERT_EQ(PlayHeadless(scratch / "headless", Short), 0);
@@ -210,13 +220,63 @@ TEST(LibretroCoreLoads, TheCoreLoadedAgainInTheSameProcessPlaysAgain) {
   {
     RetroFrontend f(DORVEX_LIBRETRO_CORE);
     playOnce(f, 0);
-    // A second game in the same load of the core is refused, and nothing ends.
     f.Unload();
-    PrepareSaves(f, scratch / "refused");
-    EXPECT_FALSE(f.Load());
+    playOnce(f, 1);  // a second game in the same load of the core
+
+    // A restart mid-game starts the program afresh: the title as a fresh
+    // load shows it, and a recording of its own.
+    f.Unload();
+    PrepareSaves(f, scratch / "save2");
+    f.frames = 0;
+    ASSERT_TRUE(f.Load());
+    f.Run(90);
+    const std::vector<uint32_t> title = f.frame;
+    Shots shots;
+    PlayKeys(f, plan, 0, KeyIndex(plan, "floor.png"), shots);
+    ASSERT_NE(f.frame, title);
+    f.Reset();
+    f.frames = 0;
+    f.Run(90);
+    EXPECT_EQ(f.frame, title) << "the title after the restart";
+    EXPECT_EQ(ParseKeyScript(ReadFile(scratch / "save2" / "dorvex" / "dorvex-session.keys")).items.size(), 0u)
+        << "the restarted game's recording holds no key yet";
+    EXPECT_FALSE(f.shutdownAsked);
   }
   RetroFrontend again(DORVEX_LIBRETRO_CORE);  // the core loaded anew plays again
-  playOnce(again, 1);
+  playOnce(again, 3);
 }
 
+// The clear view option: the frame as the headless host's shot with
+// DORVEX_VIEW=clear, and switched off in the middle of a game, the plain one
+// at the next frame.
+TEST(LibretroCoreOptions, TheClearViewShowsAtOnceWhenTheOptionChanges) {
+  setenv("DORVEX_SEED", "7", 1);
+  ScratchDir scratch("libretro_view");
+  ASSERT_EQ(PlayHeadless(scratch / "plain", Short), 0);
+  ASSERT_EQ(PlayHeadless(scratch / "clear", Short, "DORVEX_VIEW=clear"), 0);
+  const std::vector<uint32_t> plain = ReadPngPixels(scratch / "plain" / "floor.png");
+  const std::vector<uint32_t> clear = ReadPngPixels(scratch / "clear" / "floor.png");
+  ASSERT_EQ(plain.size(), 640u * 480u);
+  ASSERT_NE(plain, clear) << "the clear view shows the floor otherwise";
+  const std::vector<PlannedKey> plan = PlanKeys(Short.keys, ReadFile(scratch / "plain" / "run.keys"));
+  ASSERT_FALSE(plan.empty());
+
+  RetroFrontend f(DORVEX_LIBRETRO_CORE);
+  ASSERT_TRUE(f.Opened()) << f.Error();
+  PrepareSaves(f, scratch / "save");
+  f.options["dorvex_view"] = "on";
+  ASSERT_TRUE(f.Load());
+  Shots shots;
+  PlayKeys(f, plan, 0, KeyIndex(plan, "floor.png"), shots);
+  EXPECT_EQ(f.frame, clear);
+  f.options["dorvex_view"] = "off";
+  f.optionsChanged = true;
+  f.Run();
+  EXPECT_EQ(f.frame, plain);
+  // Only the frame changed: the rest of the game is the plain run's.
+  PlayKeys(f, plan, KeyIndex(plan, "floor.png"), plan.size(), shots);
+  f.Run(120);
+  EXPECT_TRUE(f.shutdownAsked);
+  EXPECT_EQ(PlayerFileIn(scratch / "save" / "dorvex"), PlayerFileIn(scratch / "plain"));
+}
 }  // namespace

@@ -40,7 +40,7 @@ RetroFrontend::RetroFrontend(const std::string& corePath) {
                      Find(api_.setInputState, "retro_set_input_state") &&
                      Find(api_.getAvInfo, "retro_get_system_av_info") &&
                      Find(api_.loadGame, "retro_load_game") && Find(api_.unloadGame, "retro_unload_game") &&
-                     Find(api_.run, "retro_run") && Find(api_.serializeSize, "retro_serialize_size") &&
+                     Find(api_.run, "retro_run") && Find(api_.reset, "retro_reset") && Find(api_.serializeSize, "retro_serialize_size") &&
                      Find(api_.serialize, "retro_serialize") && Find(api_.unserialize, "retro_unserialize");
   if (!found || api_.apiVersion() != RETRO_API_VERSION) {
     if (found) error_ = "the core speaks another API version";
@@ -79,6 +79,12 @@ void RetroFrontend::Unload() {
   current = this;
   api_.unloadGame();
   loaded_ = false;
+}
+
+void RetroFrontend::Reset() {
+  current = this;
+  shutdownAsked = false;
+  api_.reset();
 }
 
 void RetroFrontend::Run(int n) {
@@ -129,6 +135,10 @@ bool RetroFrontend::Environment(unsigned cmd, void* data) {
                  : fallback != f.variableDefaults.end() ? fallback->second.c_str() : nullptr;
       return v->value != nullptr;
     }
+    case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+      *static_cast<bool*>(data) = f.optionsChanged;
+      f.optionsChanged = false;
+      return true;
     case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
       static_cast<retro_log_callback*>(data)->log = LogPrint;
       return true;

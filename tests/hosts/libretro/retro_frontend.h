@@ -22,9 +22,11 @@ class RetroFrontend {
 
   std::string saveDir, systemDir;
   std::map<std::string, std::string> options;  // the core's variables; unset: their first value
+  bool optionsChanged = false;                 // told to the core once, at its next look
 
   bool Load();    // retro_load_game without content
   void Unload();  // retro_unload_game
+  void Reset();   // retro_reset: the frontend's restart
   void Run(int frames = 1);
 
   // A key pressed and let go before the next frame, as RetroArch reports it.
@@ -72,6 +74,7 @@ class RetroFrontend {
     bool (*loadGame)(const retro_game_info*);
     void (*unloadGame)();
     void (*run)();
+    void (*reset)();
     size_t (*serializeSize)();
     bool (*serialize)(void*, size_t);
     bool (*unserialize)(const void*, size_t);

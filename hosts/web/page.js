@@ -85,7 +85,7 @@
     const scale = whole >= 1 && !fitting ? whole : fit;
     const shown = fitting ? view : canvas;
     if (fitting) {
-      const quarter = Math.max(1, Math.floor(fit * Width / 4));  // 4:3 exactly: square pixels
+      const quarter = wholeCssQuarter(Math.max(1, Math.floor(fit * Width / 4)), ratio);  // 4:3: square pixels
       view.width = 4 * quarter;
       view.height = 3 * quarter;
     }
@@ -97,6 +97,16 @@
     dorvex.picture = { fit: fitting, width: fitting ? view.width : Math.round(Width * scale),
       height: fitting ? view.height : Math.round(Height * scale) };  // in device pixels
     paintView();
+  }
+  // The largest size up to `quarter` steps of 4 x 3 device pixels that is a
+  // whole number of CSS pixels at this pixel ratio (every third step at 3, or
+  // 1.5), so that the browser puts each pixel of the view on one device pixel
+  // instead of resampling it again; `quarter` itself if none is near.
+  function wholeCssQuarter(quarter, ratio) {
+    const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
+    for (let q = quarter; q >= 1 && q > quarter - 32; --q)
+      if (whole(4 * q / ratio) && whole(3 * q / ratio)) return q;
+    return quarter;
   }
   function paintView() {
     paintQueued = false;

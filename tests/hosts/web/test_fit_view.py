@@ -15,22 +15,48 @@ WHOLE_ENOUGH = 0.95  # as hosts/common/fit_scale.h
 GAME = "Space 0 A n n Enter y x 1 wait:1500 shot:floor.png"  # a fresh 4 x 4 floor, then it waits
 
 
-def expected(area_w, area_h, whole_only=False):
-    """(fit, width, height) of the picture in an area of device pixels."""
+def expected(area_w, area_h, ratio=1, whole_only=False):
+    """(fit, width, height) of the picture in an area of device pixels: fitted
+    in steps of 4 x 3 device pixels, whole CSS pixels too where the pixel ratio
+    allows one near."""
     fit = max(0.1, min(area_w / 640, area_h / 480))
     whole = int(fit)
     if whole_only or (whole >= 1 and whole >= WHOLE_ENOUGH * fit):
         s = whole if whole >= 1 else fit
         return False, round(640 * s), round(480 * s)
     quarter = max(1, int(fit * 640 / 4))
+    is_whole = lambda v: abs(v - round(v)) < 1e-6
+    css = [q for q in range(quarter, max(0, quarter - 32), -1) if is_whole(4 * q / ratio) and is_whole(3 * q / ratio)]
+    quarter = css[0] if css else quarter
     return True, 4 * quarter, 3 * quarter
 
 
 # In the page: every device pixel of the shown picture either lies within one
-# pixel of an edge between two game pixels or is the game pixel under it.
+# pixel of an edge between two game pixels or is the game pixel under it. Of the
+# view's own pixels (SHARPNESS), and of what the browser shows of it on the
+# screen, from a screenshot (SHOWN_SHARPNESS), where the browser would resample
+# the view once more if it did not stand on whole device pixels.
 SHARPNESS = """
+const view = document.getElementById('view');
+return unsharp(view.getContext('2d').getImageData(0, 0, view.width, view.height).data);
+function unsharp(v) {"""
+
+SHOWN_SHARPNESS = """
+const [shot, done] = arguments, image = new Image();
+image.onload = () => {
+  const view = document.getElementById('view'), r = window.devicePixelRatio, b = view.getBoundingClientRect();
+  const c = document.createElement('canvas');
+  c.width = view.width;
+  c.height = view.height;
+  const context = c.getContext('2d');
+  context.drawImage(image, -Math.round(b.x * r), -Math.round(b.y * r));
+  done(unsharp(context.getImageData(0, 0, c.width, c.height).data));
+};
+image.src = 'data:image/png;base64,' + shot;
+function unsharp(v) {"""
+
+UNSHARP = """
 const view = document.getElementById('view'), screen = document.getElementById('screen');
-const v = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
 const g = screen.getContext('2d').getImageData(0, 0, 640, 480).data;
 const sx = view.width / 640, sy = view.height / 480;
 const edge = (u, s) => Math.floor(u / s) !== Math.floor((u + 1) / s - 1e-9);
@@ -42,7 +68,10 @@ for (let y = 0; y < view.height; ++y)
     if (same) continue;
     if (edge(x, sx) || edge(y, sy)) ++blended; else ++wrong;
   }
-return [wrong, blended];"""
+return [wrong, blended];
+}"""
+SHARPNESS += UNSHARP
+SHOWN_SHARPNESS += UNSHARP
 
 
 class FitAndClearView(webpage.SiteTest):
@@ -90,13 +119,17 @@ class FitAndClearView(webpage.SiteTest):
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.set_viewport(width, height, ratio)
                 p = self.picture()
-                fit, w, h = expected(*p["area"])
+                fit, w, h = expected(*p["area"], ratio)
                 self.assertEqual((p["picture"]["fit"], p["picture"]["width"], p["picture"]["height"]), (fit, w, h))
                 self.assertAlmostEqual(p["shown"][0], w, delta=0.5)
                 self.assertAlmostEqual(p["shown"][1], h, delta=0.5)
                 if fit:
                     wrong, blended = self.driver.execute_script(SHARPNESS)
                     self.assertEqual(wrong, 0, "pixels away from a game pixel's edge that are not that pixel")
+                    self.assertGreater(blended, 0)
+                    shot = self.driver.get_screenshot_as_base64()
+                    wrong, blended = self.driver.execute_async_script(SHOWN_SHARPNESS, shot)
+                    self.assertEqual(wrong, 0, "shown: pixels away from a game pixel's edge that are not that pixel")
                     self.assertGreater(blended, 0)
 
     def test_whole_scales_only_with_scale_whole(self):

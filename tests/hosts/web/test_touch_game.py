@@ -145,13 +145,13 @@ class TouchLayoutTest(unittest.TestCase):
                     self.assertLessEqual(px + pw, width + 0.5)
                     self.assertLessEqual(py + ph, height + 0.5)
                     self.assertAlmostEqual(cw * 3, ch * 4, delta=0.05)  # square pixels
-                    # As large as the area allows (in steps of 4 x 3 device pixels), or a
-                    # whole scale nearly as large.
+                    # As large as the area allows (in steps of 4 x 3 device pixels, whole
+                    # CSS pixels at a pixel ratio of 2 or 3), or a whole scale nearly as large.
                     aw, ah = box["area"]
                     largest = min(aw, ah * 4 / 3) * ratio
                     device = cw * ratio
                     if box["fit"]:
-                        self.assertAlmostEqual(device, largest, delta=4)
+                        self.assertAlmostEqual(device, largest, delta=4 * ratio)
                     else:
                         self.assertEqual(device % 640, 0)
                         self.assertGreaterEqual(device, 0.95 * largest - 0.5)

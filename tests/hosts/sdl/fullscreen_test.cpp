@@ -1,6 +1,7 @@
 // Fullscreen on a bare X server (Xvfb, no window manager): the whole screen
 // shows the picture whole, centred, at the largest whole scale, and back in
-// the window every pixel is the scaled frame again.
+// the window every pixel is the scaled frame again; on a laptop's screen,
+// where no whole scale comes near, the picture fills its height and stays sharp.
 #ifdef DORVEX_TEST_X11
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 
 namespace {
 constexpr int ScreenW = 2000, ScreenH = 1500;  // fullscreen: scale 3, 1920 x 1440 at (40, 30)
+constexpr int LaptopW = 1366, LaptopH = 768;   // fullscreen: fitted, 1024 x 768 at (171, 0)
 
 std::string FindXvfb() {
   for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
@@ -68,7 +71,7 @@ class BareX : public ::testing::Test {
     server_ = fork();
     if (server_ == 0) {
       close(fds[0]);
-      const std::string fd = std::to_string(fds[1]), screen = std::to_string(ScreenW) + "x" + std::to_string(ScreenH) + "x24";
+      const std::string fd = std::to_string(fds[1]), screen = std::to_string(screenW_) + "x" + std::to_string(screenH_) + "x24";
       execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
             static_cast<char*>(nullptr));
       _exit(127);
@@ -104,13 +107,13 @@ class BareX : public ::testing::Test {
   }
 
   // The game in its main menu without the idle animation: a still picture.
-  void StartGame() {
+  void StartGame(const char* scale = "2") {
     std::ofstream(dir_ / "keys.txt") << "Space 0 A n n Enter y Enter shot:menu.dump\n";
     game_ = fork();
     if (game_ == 0) {
       if (chdir(dir_.string().c_str()) != 0) _exit(127);
       setenv("DISPLAY", display_.c_str(), 1);
-      setenv("DORVEX_SCALE", "2", 1);
+      setenv("DORVEX_SCALE", scale, 1);
       setenv("DORVEX_SEED", "1", 1);
       setenv("DORVEX_KEYS", "keys.txt", 1);
       unsetenv("DORVEX_HEADLESS");
@@ -168,6 +171,48 @@ class BareX : public ::testing::Test {
     return bad;
   }
 
+  // Pixels of the screen that are not the frame fitted to w x h at (ox, oy),
+  // sharp: a screen pixel inside one game pixel is that pixel, one across an
+  // edge between game pixels lies between their colours, black around the
+  // picture. Counts the blended pixels too; waits up to 5 s for no mismatch.
+  long Unsharp(int ox, int oy, int w, int h, long& blended, std::string& first) {
+    long bad = 0;
+    for (int tries = 0; tries < 50; ++tries) {
+      XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, unsigned(screenW_), unsigned(screenH_), AllPlanes,
+                                ZPixmap);
+      if (!image) return -1;
+      bad = blended = 0;
+      for (int y = 0; y < screenH_; ++y)
+        for (int x = 0; x < screenW_; ++x) {
+          const uint32_t got = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF;
+          const bool inside = x >= ox && y >= oy && x < ox + w && y < oy + h;
+          // The game pixels this screen pixel covers: columns gx0..gx1, rows gy0..gy1.
+          const int gx0 = (x - ox) * 640 / w, gx1 = ((x - ox + 1) * 640 - 1) / w;
+          const int gy0 = (y - oy) * 480 / h, gy1 = ((y - oy + 1) * 480 - 1) / h;
+          bool ok = !inside ? got == 0 : true;
+          if (inside) {
+            for (int shift : {0, 8, 16}) {
+              int lo = 255, hi = 0;
+              for (int gy = gy0; gy <= gy1; ++gy)
+                for (int gx = gx0; gx <= gx1; ++gx) {
+                  const int v = int(frame_[size_t(gy) * 640 + size_t(gx)] >> shift & 0xFF);
+                  lo = std::min(lo, v), hi = std::max(hi, v);
+                }
+              const int v = int(got >> shift & 0xFF);
+              ok = ok && v >= lo && v <= hi && (gx0 != gx1 || gy0 != gy1 || v == lo);
+            }
+            blended += gx0 != gx1 || gy0 != gy1 ? got != frame_[size_t(gy0) * 640 + size_t(gx0)] : 0;
+          }
+          if (!ok && bad++ == 0)
+            first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(got);
+        }
+      XDestroyImage(image);
+      if (bad == 0) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return bad;
+  }
+
   void AltEnter(Window w) {
     XSetInputFocus(x_, w, RevertToPointerRoot, CurrentTime);
     const KeyCode alt = XKeysymToKeycode(x_, XK_Alt_L), enter = XKeysymToKeycode(x_, XK_Return);
@@ -190,6 +235,7 @@ class BareX : public ::testing::Test {
     return {x, y, a.width, a.height};
   }
 
+  int screenW_ = ScreenW, screenH_ = ScreenH;
   ScratchDir dir_{"fullscreen"};
   std::string display_;
   Display* x_ = nullptr;
@@ -228,6 +274,30 @@ TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
   EXPECT_EQ(back.y, windowed.y);
   EXPECT_EQ(back.w, 1280);
   EXPECT_EQ(back.h, 960);
+}
+
+class BareLaptopX : public BareX {
+ protected:
+  BareLaptopX() { screenW_ = LaptopW, screenH_ = LaptopH; }
+};
+
+TEST_F(BareLaptopX, FullscreenFitsThePictureToTheScreensHeightWithSharpEdges) {
+  StartGame("1");
+  const Window w = FindWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    frame_ = ReadFrame((dir_ / "menu.dump").string());
+  }
+  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  std::string first;
+  EXPECT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "before fullscreen, first at " << first;
+  AltEnter(w);
+  long blended = 0;
+  EXPECT_EQ(Unsharp(171, 0, 1024, 768, blended, first), 0) << "fullscreen, first at " << first;
+  // At 1.6 screen pixels a game pixel, about one column in three and one row in
+  // three blend an edge (where the neighbours differ).
+  EXPECT_GT(blended, 1024 * 768 / 20) << "resampled, not a whole scale";
 }
 
 // Another program destroys the window (xdotool windowclose does): the game

@@ -57,6 +57,12 @@ bool MusicVoice::Quiet() const {
   return true;
 }
 
+void MusicVoice::SkipQuiet(uint64_t n) {
+  if (!stream_) return;
+  played_ += n;
+  resampler_->SkipMany(n, [this] { return stream_->Next(); });
+}
+
 double MusicVoice::Next() {
   if (!stream_) return 0;
   ++played_;

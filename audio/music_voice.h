@@ -23,6 +23,8 @@ class MusicVoice {
   void Stop();
   void SetVolumes(const uint8_t volumes[4]);
   double Next();
+  // While Quiet(): n samples of silence at once, the song going on at its pace.
+  void SkipQuiet(uint64_t n);
   bool Playing() const { return stream_ != nullptr; }
   // Stopped, or every channel at 0 with its ramp done: Next() gives exact zeros.
   bool Quiet() const;

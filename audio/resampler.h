@@ -39,6 +39,17 @@ class Resampler {
     Fill(pull);
     Advance();
   }
+  // n outputs skipped at once, as n calls of Skip would: every input frame
+  // is still read, in order, but the position moves by arithmetic.
+  template <class Pull>
+  void SkipMany(uint64_t n, Pull&& pull) {
+    if (n == 0) return;
+    num_ += inStep_ * (n - 1);  // to the last of them, whose input is read
+    base_ += num_ / outStep_;
+    num_ %= outStep_;
+    Fill(pull);
+    Advance();
+  }
   int Taps() const { return taps_; }
 
  private:

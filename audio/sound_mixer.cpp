@@ -10,8 +10,9 @@ SoundMixer::SoundMixer(int sampleRate) : rate_(sampleRate), speaker_(sampleRate)
 void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
   if (end <= sample_) return;
   const size_t count = size_t(end - sample_);
-  if (speaker_.Quiet() && !music_.Playing()) {  // nothing can sound before the next event
+  if (Quiet()) {  // nothing can sound before the next event; a silenced song keeps its place
     speaker_.SkipQuiet(count);
+    music_.SkipQuiet(count);
     musicLevel_.Skip(count);
     speakerLevel_.Skip(count);
     out.insert(out.end(), count, 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 constexpr int DeviceSamples = 1024;                         // 23 ms per callback
@@ -13,9 +14,11 @@ constexpr size_t LeastTarget = SdlAudio::Rate * 60 / 1000;  // kept queued ahead
 constexpr size_t FrameSamples = SdlAudio::Rate * 15 / 1000;
 constexpr size_t Headroom = SdlAudio::Rate * 150 / 1000;    // more than the target and this is cut
 constexpr uint64_t MostPlayOutMicros = 250000;              // the end waits no longer for the queue
+constexpr uint64_t MostOpenWaitMicros = 500000;             // nor for a device to open or close
+constexpr size_t MostPending = SdlAudio::Rate / 2;          // rendered while it opens again
 
 // DORVEX_AUDIO_SAMPLES: the device's block, for devices (and tests) that want
-// another than 512.
+// another than 1024.
 int BlockSetting() {
   const char* text = std::getenv("DORVEX_AUDIO_SAMPLES");
   if (!text) return DeviceSamples;
@@ -34,25 +37,7 @@ uint64_t NowMicros() { return SDL_GetTicks64() * 1000; }
 }  // namespace
 
 SdlAudio::SdlAudio() = default;
-
-bool SdlAudio::OpenDevice() {
-  SDL_AudioSpec want{}, have{};
-  want.freq = Rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = Uint16(BlockSetting());
-  want.callback = &SdlAudio::Callback;
-  want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (!device_) return false;
-  block_ = have.samples;
-  const size_t target = TargetFor(block_);
-  queue_ = std::make_unique<SoundQueue>(target, target + Headroom, Rate);
-  RateSettings settings;
-  settings.targetSamples = double(target);
-  rate_ = std::make_unique<RateControl>(settings);
-  return true;
-}
+SdlAudio::~SdlAudio() = default;
 
 // No sound card and no sound server: probing them would only fill standard
 // error with the sound library's complaints, so the silent driver is taken at once.
@@ -68,18 +53,77 @@ static bool NothingToPlayOn() {
   return true;
 }
 
-// Without a sound device there is no audio device at all, not even SDL's
-// silent one: the run is silent and the clock follows real time alone.
-void SdlAudio::OpenAnyDevice() {
-  device_ = 0;
-  if (NothingToPlayOn()) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice()) {
-    driver_ = SDL_GetCurrentAudioDriver();
-    realDevice_ = driver_ != "dummy";
+// On the opener's thread. The first open chooses the driver and makes the
+// queue; without a sound device there is no audio device at all, not even
+// SDL's silent one: the run is silent and the clock follows real time alone.
+// An open after a rest takes the same driver and keeps the queue.
+void SdlAudio::OpenOn(const std::shared_ptr<Link>& link) {
+  const bool first = !link->queue;
+  link->device = 0;
+  if (first && (NothingToPlayOn() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)) {
+    link->done = true;
     return;
   }
+  SDL_AudioSpec want{}, have{};
+  want.freq = Rate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = Uint16(first ? BlockSetting() : link->block);
+  want.callback = &SdlAudio::Callback;
+  want.userdata = link.get();
+  // The device opens paused: its callback runs once the host has adopted it.
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device && (first || have.samples != link->block)) {
+    link->block = have.samples;
+    const size_t target = TargetFor(link->block);
+    link->queue = std::make_unique<SoundQueue>(target, target + Headroom, Rate);
+    link->driver = SDL_GetCurrentAudioDriver();
+  }
+  if (!device && first) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  link->device = device;
+  link->done = true;
+}
+
+void SdlAudio::StartOpener() {
+  link_->done = false;
+  std::thread([link = link_] { OpenOn(link); }).detach();
+}
+
+// Waits up to `micros` for the opener (or the closer) to return.
+bool SdlAudio::WaitForOpener(uint64_t micros) {
+  const uint64_t start = NowMicros();
+  while (!link_->done && NowMicros() - start < micros) SDL_Delay(2);
+  return link_->done;
+}
+
+// An open or a close that does not return (a device that blocks, a pipe
+// nobody reads) is left behind: the run goes on, and ends, without sound.
+void SdlAudio::Abandon() {
+  link_->abandoned = true;
+  stuck_ = true;
+  ready_ = true;
   device_ = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  paused_ = resting_ = reopening_ = opening_ = false;
+}
+
+// The first open returned.
+void SdlAudio::Adopt() {
+  ready_ = true;
+  device_ = link_->device;
+  if (!device_) return;
+  block_ = link_->block;
+  driver_ = link_->driver;
+  realDevice_ = driver_ != "dummy";
+  // The disk driver would start its file again at every open.
+  mayRest_ = driver_ != "disk";
+  queue_ = link_->queue.get();
+  RateSettings settings;
+  settings.targetSamples = double(TargetFor(block_));
+  rate_ = std::make_unique<RateControl>(settings);
+  SDL_LockAudioDevice(device_);
+  queue_->Restart();
+  SDL_UnlockAudioDevice(device_);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 void SdlAudio::Open(Volume volume) {
@@ -87,26 +131,29 @@ void SdlAudio::Open(Volume volume) {
   if (debug && std::string(debug) == "2") traceEvery_ = 500000;
   renderer_ = std::make_unique<AudioRenderer>(Rate);
   if (volume.music != 100 || volume.speaker != 100) renderer_->SetLevels(volume.music / 100.0, volume.speaker / 100.0);
-  opener_ = std::thread([this] {
-    OpenAnyDevice();
-    if (device_) {
-      queue_->Restart();
-      SDL_PauseAudioDevice(device_, 0);
-    }
-    opened_ = true;
-  });
+  StartOpener();
 }
 
 void SdlAudio::Close() {
-  if (opener_.joinable()) opener_.join();
+  if (!WaitForOpener(MostOpenWaitMicros)) {
+    Abandon();
+    return;
+  }
+  if (!ready_) Adopt();
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
 void SdlAudio::Finish(uint64_t endMicros) {
-  if (opener_.joinable()) opener_.join();
-  if (renderer_) Produce(endMicros, NowMicros());  // without a device or a tee it lets the renderer go
+  if (!ready_) {
+    if (WaitForOpener(MostOpenWaitMicros)) Adopt();
+    else Abandon();
+  }
   if (renderer_) {
+    Produce(endMicros, NowMicros());
+    if (reopening_) FinishReopening();
+  }
+  if (renderer_) {  // (none left when nothing will hear it)
     rendered_.clear();
     renderer_->RenderEnding(rendered_);
     if (tee) tee(rendered_.data(), rendered_.size());
@@ -118,13 +165,30 @@ void SdlAudio::Finish(uint64_t endMicros) {
       PlayOut();
     }
   }
-  if (std::getenv("DORVEX_DEBUG") && device_) {
+  if (std::getenv("DORVEX_DEBUG") && (device_ || rate_)) {
     SDL_LockAudioDevice(device_);
     const std::string report = Report();
     SDL_UnlockAudioDevice(device_);
     std::fprintf(stderr, "%s\n", report.c_str());
   }
   Close();
+}
+
+// A sound came at the very end while the device was closed for a rest: it is
+// opened once more (for a bounded time) so that the sound plays out.
+void SdlAudio::FinishReopening() {
+  const uint64_t start = NowMicros();
+  while (reopening_ && NowMicros() - start < MostOpenWaitMicros) {
+    if (link_->done && !opening_) {
+      opening_ = true;
+      StartOpener();
+    } else if (link_->done) {
+      Reopened(NowMicros());
+    } else {
+      SDL_Delay(2);
+    }
+  }
+  if (reopening_) Abandon();
 }
 
 // What is queued plays out, and then two blocks of the silence after it, so
@@ -153,15 +217,19 @@ void SdlAudio::PlayOut() {
 }
 
 void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
-  if (!opened_ || !renderer_) return;
-  if (!device_ && !tee) {  // nothing will ever hear it: the sound's logs need not be kept for it
+  if (!renderer_) return;
+  if (!ready_) {
+    if (!link_->done) return;
+    Adopt();
+  }
+  if (!device_ && !resting_ && !tee) {  // nothing will ever hear it: the sound's logs need not be kept for it
     renderer_.reset();
     return;
   }
   rendered_.clear();
   renderer_->RenderUntil(nowMicros, rendered_);
   if (tee) tee(rendered_.data(), rendered_.size());
-  if (!device_) return;
+  if (!device_ && !resting_) return;
   if (!caughtUp_) {  // what was due before the device opened is not heard late
     caughtUp_ = true;
     rate_->Restart(hostMicros);
@@ -169,8 +237,15 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   }
   const bool silent = std::all_of(rendered_.begin(), rendered_.end(), [](int16_t v) { return v == 0; });
   const bool quiet = silent && renderer_->Quiet() && renderer_->NextSoundMicros() > nowMicros;
+  if (resting_) {
+    WhileResting(quiet, hostMicros);
+    return;
+  }
   if (paused_) {
-    if (quiet) return;  // nothing heard: the silence is not queued
+    if (quiet) {
+      if (mayRest_ && hostMicros - pausedAt_ >= restMicros_) Rest();
+      return;  // nothing heard: the silence is not queued
+    }
     Resume(hostMicros);
   }
   resampled_.clear();
@@ -183,7 +258,60 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   if (quiet && drained) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
+    pausedAt_ = hostMicros;
   }
+}
+
+// Quiet for long: the device is closed, so that neither the sound
+// library's thread nor the sound server keeps feeding it silence. The close
+// runs on a thread of its own: the sound library waits there for the last
+// blocks to drain, which the window need not.
+void SdlAudio::Rest() {
+  link_->done = false;
+  std::thread([link = link_, device = device_] {
+    SDL_CloseAudioDevice(device);
+    link->done = true;
+  }).detach();
+  device_ = 0;
+  resting_ = true;
+  ++rests_;
+}
+
+// Closed for a rest: the next sound opens the device again, on a thread of its
+// own, while the sound renders on; once it is open what was rendered since the
+// sound began plays from its first sample (up to half a second of it).
+void SdlAudio::WhileResting(bool quiet, uint64_t hostMicros) {
+  if (!reopening_) {
+    if (quiet) return;
+    reopening_ = true;
+    reopenedAt_ = hostMicros;
+    pending_.clear();
+  }
+  const size_t room = MostPending - std::min(MostPending, pending_.size());
+  pending_.insert(pending_.end(), rendered_.begin(), rendered_.begin() + ptrdiff_t(std::min(room, rendered_.size())));
+  if (!link_->done) return;  // still closing, or opening
+  if (!opening_) {
+    opening_ = true;
+    StartOpener();
+    return;
+  }
+  Reopened(hostMicros);
+}
+
+void SdlAudio::Reopened(uint64_t hostMicros) {
+  opening_ = reopening_ = resting_ = false;
+  longestOpen_ = std::max(longestOpen_, hostMicros - reopenedAt_);
+  device_ = link_->device;
+  if (!device_) {  // the device went away: the run goes on silent
+    pending_.clear();
+    return;
+  }
+  queue_ = link_->queue.get();
+  resampled_.clear();
+  drift_.Process(pending_.data(), pending_.size(), rate_->Ratio(), resampled_);
+  pending_.clear();
+  Resume(hostMicros, resampled_.size());
+  Queue(resampled_, hostMicros);
 }
 
 void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
@@ -193,14 +321,18 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
   SDL_UnlockAudioDevice(device_);
   rate_->Observe(double(queued), hostMicros);
   if (lastFeed_ != 0) longestFeedGap_ = std::max(longestFeedGap_, hostMicros - lastFeed_);
+  if (traceEvery_ && lastFeed_ != 0 && hostMicros - lastFeed_ > 40000)  // DORVEX_DEBUG=2: a late feed
+    std::fprintf(stderr, "sound at %.3f s: fed %llu ms after the last feed, %zu samples queued\n",
+                 double(hostMicros) / 1e6, (unsigned long long)((hostMicros - lastFeed_) / 1000), queued);
   lastFeed_ = hostMicros;
   if (traceEvery_ && hostMicros >= nextTrace_) {  // DORVEX_DEBUG=2: the controller's state twice a second
     nextTrace_ = hostMicros + traceEvery_;
     std::fprintf(stderr,
                  "sound at %.2f s: queued %zu, smoothed %.0f, ratio %.5f, clock lean %+.4f, device pace %+.4f, "
-                 "dry runs %llu\n",
+                 "dry runs %llu, taken %llu, overflows %llu\n",
                  double(hostMicros) / 1e6, queued, rate_->SmoothedFill(), rate_->Ratio(), rate_->ClockLean(),
-                 rate_->DevicePace(), (unsigned long long)queue_->Counts().dryRuns);
+                 rate_->DevicePace(), (unsigned long long)queue_->Counts().dryRuns,
+                 (unsigned long long)queue_->Counts().taken, (unsigned long long)queue_->Counts().overflows);
   }
   lowestRatio_ = std::min(lowestRatio_, rate_->Ratio());
   highestRatio_ = std::max(highestRatio_, rate_->Ratio());
@@ -208,11 +340,11 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
 }
 
 // The next sound: the samples rendered since the pause were silence and are
-// left out; this chunk, which holds the sound at its exact sample, is queued
-// behind the target's lead of silence.
-void SdlAudio::Resume(uint64_t hostMicros) {
+// left out; the sound, from its exact sample on, is queued behind the
+// target's lead of silence, less what of it is already `late`.
+void SdlAudio::Resume(uint64_t hostMicros, size_t late) {
   SDL_LockAudioDevice(device_);
-  queue_->Restart();
+  queue_->Restart(late);
   SDL_UnlockAudioDevice(device_);
   rate_->Restart(hostMicros);
   lastFeed_ = 0;
@@ -221,7 +353,7 @@ void SdlAudio::Resume(uint64_t hostMicros) {
 }
 
 double SdlAudio::ClockLean() const {
-  if (!opened_ || !realDevice_ || paused_ || !rate_) return 0;
+  if (!ready_ || !device_ || !realDevice_ || paused_ || !rate_) return 0;
   return rate_->ClockLean();
 }
 
@@ -232,16 +364,17 @@ std::string SdlAudio::Report() const {
   std::snprintf(line, sizeof line,
                 "sound: driver %s, block %d, target %.0f samples; device pace %+.3f %%; ratio %.5f to %.5f; "
                 "clock lean up to %.3f %%; dry runs %llu (%llu samples of silence); overflows %llu (%llu samples "
-                "dropped); %llu samples played; longest between feeds %llu ms; end played out in %llu ms",
+                "dropped); %llu samples played; longest between feeds %llu ms; closed to rest %llu times, slowest open "
+                "again %llu ms; end played out in %llu ms",
                 driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, lowestRatio_,
                 highestRatio_, widestLean_ * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
                 (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.taken,
-                (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)(playOutMicros_ / 1000));
+                (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)rests_,
+                (unsigned long long)(longestOpen_ / 1000), (unsigned long long)(playOutMicros_ / 1000));
   return line;
 }
 
 // Runs on the audio thread with the device locked.
-void SdlAudio::Callback(void* self, Uint8* stream, int len) {
-  SdlAudio& a = *static_cast<SdlAudio*>(self);
-  a.queue_->Take(reinterpret_cast<int16_t*>(stream), size_t(len) / 2);
+void SdlAudio::Callback(void* link, Uint8* stream, int len) {
+  static_cast<Link*>(link)->queue->Take(reinterpret_cast<int16_t*>(stream), size_t(len) / 2);
 }

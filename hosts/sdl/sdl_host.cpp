@@ -104,7 +104,8 @@ class SdlHost : public Host {
     // with the X library's own error handler back, which ends the program.
     if (WindowLost()) return;
     display.Close();
-    SDL_Quit();
+    // An audio device that never finished opening is left to the process's end.
+    if (!audio.Stuck()) SDL_Quit();
   }
 
   void TakeShot(const std::string& file) {

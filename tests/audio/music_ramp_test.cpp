@@ -93,5 +93,14 @@ TEST(MusicRamp, ASilencedSongKeepsItsPlaceAndReturnsExactly) {
   EXPECT_EQ(Peak(b, muted, back), 0) << "silent once the ramp is done";
   EXPECT_GT(Peak(a, muted, back), 1000);
   for (size_t n = back + RampSamples; n < a.size(); ++n) ASSERT_EQ(a[n], b[n]) << "sample " << n;
+  // The silence rendered in pieces that each start quiet (here split by a
+  // speaker event that changes nothing) is skipped whole, not sample by
+  // sample: the song's place and its filter's history come out the same, so
+  // its return is the same to the sample, ramp included.
+  for (const uint64_t split : {uint64_t(2006000), uint64_t(2500000), uint64_t(4999000), uint64_t(5000300)}) {
+    std::vector<TimedEvent> pieces = silenced;
+    pieces.insert(pieces.begin() + 3, ToneAt(split, 0));
+    EXPECT_EQ(RenderTimeline(pieces, 7000000), b) << "split at " << split;
+  }
 }
 }  // namespace

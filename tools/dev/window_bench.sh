@@ -37,7 +37,8 @@ for bin in "$@"; do
   echo "== $bin"
   menu='Space 1 A n n Enter y Enter'
   run "$bin" "menu, no idle animation" "$menu" --wait-ms 4000 --cpu "$seconds" -- "$bin" e
-  run "$bin" "menu, e, sound off (4)" "$menu 4" --wait-ms 4000 --cpu "$seconds" -- "$bin" e
+  # Quiet for five seconds the window closes its audio device: measured after that.
+  run "$bin" "menu, e, sound off (4)" "$menu 4" --wait-ms 10000 --cpu "$seconds" -- "$bin" e
   run "$bin" "menu, idle animation, music" "$menu" --wait-ms 4000 --cpu "$seconds" -- "$bin"
   run "$bin" "F3 in the menu" "$menu" --wait-ms 4000 --keys "$keys" --key F3 -- "$bin" e
   run "$bin" "arrows on a 4 x 4 floor" "$menu 1" --wait-ms 5000 --keys 24 --key Right,Down,Left,Up --settle 600 -- "$bin" e

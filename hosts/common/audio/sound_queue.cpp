@@ -10,13 +10,14 @@ SoundQueue::SoundQueue(size_t targetSamples, size_t maxSamples, int rate)
   target_ = std::max(target_, fade_);
 }
 
-void SoundQueue::Restart() {
-  data_.assign(target_, 0);
+void SoundQueue::Restart(size_t late) {
+  const size_t lead = target_ - std::min(target_, late);
+  data_.assign(lead, 0);
   head_ = 0;
   waiting_ = false;
   fadeIn_ = false;
   dry_ = false;
-  leadLeft_ = target_;
+  leadLeft_ = lead;
   stretched_ = 0;
 }
 

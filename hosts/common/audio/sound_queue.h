@@ -29,8 +29,10 @@ class SoundQueue {
   void Push(const int16_t* samples, size_t n);
   size_t Size() const { return data_.size() - head_; }
   // Empties the queue; the next samples start after the target's lead of
-  // silence, as at the start of a sound.
-  void Restart();
+  // silence, as at the start of a sound. `late`: that many samples of the
+  // sound are already due (rendered while a device opened), and the lead is
+  // shorter by as much.
+  void Restart(size_t late = 0);
   // No more is coming: what is queued plays out whole, and then silence.
   void Ending() { ending_ = true; }
   bool Empty() const { return Size() == 0; }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "pc/clock.h"
@@ -28,6 +29,7 @@ void Play(SdlAudio& audio, int ms) {
 TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays nothing, at real pace
   SdlAudio audio;
+  audio.RestAfterMicros(1000000);
   audio.Open();
   for (int i = 0; i < 500 && !audio.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(audio.Ready());
@@ -48,12 +50,49 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
   Play(audio, 100);
   EXPECT_TRUE(audio.Silent()) << "and stays at rest";
 
+  EXPECT_FALSE(audio.Resting()) << "a short rest only pauses it";
+  Play(audio, 1100);
+  EXPECT_TRUE(audio.Resting()) << "quiet for a second: closed";
+  EXPECT_TRUE(audio.Silent());
+
   Sound(880);
   AdvanceClock(1000);
   audio.Produce(EmulatedMicros(), HostMicros());
   EXPECT_FALSE(audio.Silent()) << "the next sound wakes it";
+  Play(audio, 200);
+  EXPECT_FALSE(audio.Resting()) << "open again";
+  EXPECT_FALSE(audio.Silent()) << "and playing the tone";
+  EXPECT_NE(audio.Report().find("closed to rest 1 times"), std::string::npos) << audio.Report();
   NoSound();
   audio.Close();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A sound that comes at the very end, while the device is closed for a rest,
+// still opens it and plays out, in bounded time.
+TEST(AudioDevice, TheEndOpensARestingDeviceForTheLastSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SdlAudio audio;
+  audio.RestAfterMicros(1000000);
+  audio.Open();
+  for (int i = 0; i < 500 && !audio.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  audio.Produce(EmulatedMicros(), HostMicros());
+  if (audio.Silent()) {
+    audio.Close();
+    GTEST_SKIP() << "SDL's silent audio driver could not be opened";
+  }
+  Play(audio, 1500);
+  ASSERT_TRUE(audio.Resting());
+  Sound(660);
+  AdvanceClock(20000);
+  const auto start = std::chrono::steady_clock::now();
+  audio.Finish(EmulatedMicros());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  NoSound();
+  EXPECT_FALSE(audio.Stuck());
+  EXPECT_LT(seconds, 1.0) << "an open and a play-out, each bounded";
+  EXPECT_NE(audio.Report().find("samples played"), std::string::npos);
+  EXPECT_EQ(audio.Report().find(" 0 samples played"), std::string::npos) << audio.Report();
   unsetenv("SDL_AUDIODRIVER");
 }
 

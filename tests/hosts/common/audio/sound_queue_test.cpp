@@ -2,6 +2,7 @@
 // fades and crossfades instead of stepping, and counts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -30,15 +31,23 @@ std::vector<int16_t> TakeBlocks(SoundQueue& q, int blocks) {
 }
 
 TEST(SoundQueue, PlaysWhatIsQueuedInOrderAfterTheLead) {
-  SoundQueue q(Target, Max, 44100);
-  q.Restart();
-  const std::vector<int16_t> tone = Tone(0, 4 * Block);
-  q.Push(tone.data(), tone.size());
-  const std::vector<int16_t> out = TakeBlocks(q, 4);
-  for (size_t i = 0; i < Target; ++i) ASSERT_EQ(out[i], 0);
-  for (size_t i = Target; i < out.size(); ++i) ASSERT_EQ(out[i], tone[i - Target]);
-  EXPECT_EQ(q.Counts().dryRuns, 0u);
-  EXPECT_EQ(q.Counts().taken, 4 * Block);
+  // A sound already `late` when the queue restarts (rendered while a device
+  // opened) has that much less silence before it, none once it is a whole
+  // target late.
+  for (const size_t late : {size_t(0), size_t(1000), Target, Target + 500}) {
+    SCOPED_TRACE(late);
+    SoundQueue q(Target, Max, 44100);
+    q.Restart(late);
+    const std::vector<int16_t> tone = Tone(0, 4 * Block + Target);  // more than is taken: never dry
+    q.Push(tone.data(), tone.size());
+    const size_t lead = Target - std::min(Target, late);
+    EXPECT_EQ(q.Size(), lead + tone.size());
+    const std::vector<int16_t> out = TakeBlocks(q, 4);
+    for (size_t i = 0; i < lead; ++i) ASSERT_EQ(out[i], 0);
+    for (size_t i = lead; i < out.size(); ++i) ASSERT_EQ(out[i], tone[i - lead]);
+    EXPECT_EQ(q.Counts().dryRuns, 0u);
+    EXPECT_EQ(q.Counts().taken, 4 * Block);
+  }
 }
 
 TEST(SoundQueue, RunningDryFadesOutAndComesBackFadingIn) {

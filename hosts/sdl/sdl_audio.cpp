@@ -16,6 +16,7 @@ constexpr size_t Headroom = SdlAudio::Rate * 150 / 1000;    // more than the tar
 constexpr uint64_t MostPlayOutMicros = 250000;              // the end waits no longer for the queue
 constexpr uint64_t MostOpenWaitMicros = 500000;             // nor for a device to open or close
 constexpr size_t MostPending = SdlAudio::Rate / 2;          // rendered while it opens again
+const char PulseLatencyMs[] = "50";                         // a sound server's own buffer
 
 // DORVEX_AUDIO_SAMPLES: the device's block, for devices (and tests) that want
 // another than 1024.
@@ -127,6 +128,11 @@ void SdlAudio::Adopt() {
 }
 
 void SdlAudio::Open(Volume volume) {
+  // A PulseAudio (or PipeWire) stream is asked for 50 ms of buffer, not the
+  // one block the sound library asks for: the server then asks for more a
+  // third as often, and the sound library's thread wakes that much less.
+  // A latency the player sets stays.
+  setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
   const char* debug = std::getenv("DORVEX_DEBUG");
   if (debug && std::string(debug) == "2") traceEvery_ = 500000;
   renderer_ = std::make_unique<AudioRenderer>(Rate);

@@ -196,11 +196,16 @@ Session::Session(const SessionSettings& settings) : Session(settings, nullptr, 0
 
 Session::Session(const SessionSettings& s, KeyScript* replay, uint64_t toFrame)
     : machine_(std::make_unique<Machine>(s, replay)), gameDir_(s.gameDir) {
-  if (!replay) return;
-  // Played to the state's frame in one turn, without frames on the way; the
-  // sound up to the frame before is rendered and let go.
   InDirectory in(gameDir_);
   Machine& m = *machine_;
+  if (!replay) {
+    // The program starts (its settings read, its recording begun) and stops
+    // at its first tick: a state can be taken before the first frame.
+    m.stepper.Step();
+    return;
+  }
+  // Played to the state's frame in one turn, without frames on the way; the
+  // sound up to the frame before is rendered and let go.
   frames_ = toFrame;
   m.host.frameEnd = SessionFrameMicros(toFrame);
   m.stepper.Step();

@@ -137,7 +137,16 @@ TEST_F(LibretroCoreState, AStateLoadsIntoAFreshlyLoadedCoreAndABadOneIsRefused) 
   RetroFrontend g(DORVEX_LIBRETRO_CORE);
   ASSERT_TRUE(g.Opened()) << g.Error();
   const fs::path saves = Prepare(g, "second", otherPlayers);
+  std::ofstream(saves / "dorvex-session.keys") << RecordingOf(state);  // an earlier session's
   ASSERT_TRUE(g.Load());
+  // A state before the first frame is this session's, at its start.
+  const std::string atStart = g.Serialize();
+  const KeyScript started = ParseKeyScript(RecordingOf(atStart));
+  EXPECT_TRUE(started.error.empty()) << started.error;
+  EXPECT_TRUE(std::none_of(started.items.begin(), started.items.end(),
+                           [](const ScriptItem& i) { return i.kind == ScriptItem::Key; }));
+  ASSERT_EQ(started.header.files.count("dorvex.dat"), 1u);
+  EXPECT_EQ(started.header.files.at("dorvex.dat"), otherPlayers);
   g.Run(10);
   EXPECT_FALSE(g.Unserialize("DORVEX state 1 frame 5\nnot a recording\n"));
   EXPECT_FALSE(g.Unserialize(std::string(100, '\0')));
@@ -153,5 +162,7 @@ TEST_F(LibretroCoreState, AStateLoadsIntoAFreshlyLoadedCoreAndABadOneIsRefused) 
   EXPECT_EQ(soundAgain, sound);
   EXPECT_EQ(PlayerFileIn(saves), playersThen);
   EXPECT_EQ(FileEndingIn(saves, ".before-state"), otherPlayers);
+  ASSERT_TRUE(g.Unserialize(atStart));
+  EXPECT_EQ(PlayerFileIn(saves), otherPlayers) << "the register as this session found it";
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -252,7 +253,7 @@ std::string Session::SaveState() const {
   if (Ended()) return {};
   std::string recording;
   if (!ReadWholeRegularFile(gameDir_ + "/" + RecordingName, MaxRecordingBytes, recording)) return {};
-  return StateHeader + std::to_string(frames_) + "\n" + recording;
+  return StateHeader + std::to_string(frames_) + " bytes " + std::to_string(recording.size()) + "\n" + recording;
 }
 
 namespace {
@@ -263,7 +264,16 @@ bool ReadState(const std::string& state, uint64_t& frame, KeyScript& script, std
     why = "not a DORVEX state";
     return false;
   }
-  frame = std::strtoull(state.c_str() + sizeof StateHeader - 1, nullptr, 10);
+  // The recording's length: a state cut short (a frontend's buffer, a file)
+  // would otherwise replay as a game with fewer keys.
+  unsigned long long bytes = 0;
+  int used = 0;
+  const std::string line = state.substr(sizeof StateHeader - 1, lineEnd - (sizeof StateHeader - 1));
+  if (std::sscanf(line.c_str(), "%" SCNu64 " bytes %llu%n", &frame, &bytes, &used) != 2 ||
+      size_t(used) != line.size() || bytes != state.size() - lineEnd - 1) {
+    why = "the state is damaged or cut short";
+    return false;
+  }
   script = ParseKeyScript(state.substr(lineEnd + 1));
   const bool ended = std::any_of(script.items.begin(), script.items.end(),
                                  [](const ScriptItem& i) { return i.kind == ScriptItem::End; });

@@ -45,7 +45,8 @@ class Session {
   const uint32_t* Pixels() const;              // 640 x 480, XRGB8888
   const std::vector<int16_t>& Samples() const;  // the last frame's sound, mono
 
-  // The state: a header line, then the recording so far.
+  // The state: a header line ("DORVEX state 1 frame N bytes M", M the
+  // recording's length), then the recording so far.
   std::string SaveState() const;
   // Whether a state can be loaded (else why not).
   static bool IsState(const std::string& state, std::string& why);

@@ -34,6 +34,10 @@ std::string FileEndingIn(const fs::path& dir, const std::string& suffix) {
 }
 
 std::string RecordingOf(const std::string& state) { return state.substr(state.find('\n') + 1); }
+std::string WithHeader(uint64_t frame, const std::string& recording) {
+  return "DORVEX state 1 frame " + std::to_string(frame) + " bytes " + std::to_string(recording.size()) + "\n" +
+         recording;
+}
 
 class LibretroCoreState : public ::testing::Test {
  protected:
@@ -148,8 +152,15 @@ TEST_F(LibretroCoreState, AStateLoadsIntoAFreshlyLoadedCoreAndABadOneIsRefused) 
   ASSERT_EQ(started.header.files.count("dorvex.dat"), 1u);
   EXPECT_EQ(started.header.files.at("dorvex.dat"), otherPlayers);
   g.Run(10);
-  EXPECT_FALSE(g.Unserialize("DORVEX state 1 frame 5\nnot a recording\n"));
-  EXPECT_FALSE(g.Unserialize(std::string(100, '\0')));
+  const std::string recording = RecordingOf(state);
+  const std::string cutShort = recording.substr(0, recording.rfind('\n', recording.size() - 2) + 1);
+  const std::string refused[] = {
+      WithHeader(5, "not a recording\n"),
+      std::string(100, '\0'),
+      state.substr(0, state.find('\n') + 1) + cutShort,  // its last line lost
+      WithHeader(5, recording + "\n@99999999 end:quit\n"),  // a game that has ended
+  };
+  for (const std::string& bad : refused) EXPECT_FALSE(g.Unserialize(bad)) << bad;
   g.Run();
   EXPECT_FALSE(g.shutdownAsked) << "a refused state leaves the game running";
   EXPECT_EQ(PlayerFileIn(saves), otherPlayers) << "a refused state changes no file";

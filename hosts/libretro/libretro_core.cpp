@@ -278,10 +278,15 @@ RETRO_API size_t retro_serialize_size(void) {
   return stateCache.size();
 }
 
+// A state does not fit a buffer of the size the frontend was told before the
+// game went on (RetroArch's rewind keeps that size): the buffer is cleared, so
+// that it loads as no state instead of one the frontend kept in it earlier.
 RETRO_API bool retro_serialize(void* data, size_t size) {
-  if (!session) return false;
-  if (stateCacheFrame != session->Frames()) retro_serialize_size();
-  if (stateCache.empty() || size < stateCache.size()) return false;
+  if (session && stateCacheFrame != session->Frames()) retro_serialize_size();
+  if (!session || stateCache.empty() || size < stateCache.size()) {
+    std::memset(data, 0, size);
+    return false;
+  }
   std::memcpy(data, stateCache.data(), stateCache.size());
   std::memset(static_cast<char*>(data) + stateCache.size(), 0, size - stateCache.size());
   return true;

@@ -152,6 +152,13 @@ TEST_F(LibretroCoreState, AStateLoadsIntoAFreshlyLoadedCoreAndABadOneIsRefused) 
   ASSERT_EQ(started.header.files.count("dorvex.dat"), 1u);
   EXPECT_EQ(started.header.files.at("dorvex.dat"), otherPlayers);
   g.Run(10);
+  // A buffer of the size first told, once the state has grown past it (as
+  // RetroArch's rewind keeps): no state, and nothing older left in it.
+  std::string small(atStart.size(), 'x');
+  g.Key(RETROK_SPACE, ' ');
+  g.Run(30);
+  EXPECT_FALSE(g.SerializeInto(small));
+  EXPECT_EQ(small, std::string(atStart.size(), '\0'));
   const std::string recording = RecordingOf(state);
   const std::string cutShort = recording.substr(0, recording.rfind('\n', recording.size() - 2) + 1);
   const std::string refused[] = {
@@ -159,6 +166,7 @@ TEST_F(LibretroCoreState, AStateLoadsIntoAFreshlyLoadedCoreAndABadOneIsRefused) 
       std::string(100, '\0'),
       state.substr(0, state.find('\n') + 1) + cutShort,  // its last line lost
       WithHeader(5, recording + "\n@99999999 end:quit\n"),  // a game that has ended
+      small,
   };
   for (const std::string& bad : refused) EXPECT_FALSE(g.Unserialize(bad)) << bad;
   g.Run();

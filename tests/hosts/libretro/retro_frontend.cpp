@@ -108,6 +108,11 @@ std::string RetroFrontend::Serialize() {
   return state;
 }
 
+bool RetroFrontend::SerializeInto(std::string& buffer) {
+  current = this;
+  return api_.serialize(buffer.data(), buffer.size());
+}
+
 bool RetroFrontend::Unserialize(const std::string& state) {
   current = this;
   return api_.unserialize(state.data(), state.size());

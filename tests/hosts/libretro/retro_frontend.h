@@ -35,6 +35,7 @@ class RetroFrontend {
   int stickX = 0, stickY = 0;
 
   std::string Serialize();
+  bool SerializeInto(std::string& buffer);  // retro_serialize into a buffer of the size given
   bool Unserialize(const std::string& state);
 
   // What the core handed over.

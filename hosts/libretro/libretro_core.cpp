@@ -215,8 +215,10 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
   bool noGame = true;
   cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &noGame);
   cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(CoreVariables()));
+  // RetroArch 1.14 sets the environment again later, without a log interface
+  // (our messages went to standard error after that): the one given stays.
   retro_log_callback logging{};
-  log_cb = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) ? logging.log : nullptr;
+  if (cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) && logging.log) log_cb = logging.log;
 }
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb) { video_cb = cb; }
 RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}

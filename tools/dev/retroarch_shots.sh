@@ -67,7 +67,10 @@ echo 'dorvex_idle = "off"' > "$work/config/core-options.cfg"
 Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=:77
-sleep 1
+for i in $(seq 50); do  # a busy machine's Xvfb may take a few seconds
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.2
+done
 
 # The title animation, two seconds in.
 dbus-run-session -- retroarch -c "$work/retroarch.cfg" -L "$core" --max-frames=120 --max-frames-ss \
@@ -113,7 +116,7 @@ cp "$work/saves/dorvex/"* "$out/" 2>/dev/null || true
 # A state: saved on a floor, the figure moved on, the state loaded.
 find "$work/saves/dorvex" -type f ! -name dorvex.cfg -delete
 dbus-run-session -- retroarch -c "$work/retroarch.cfg" -L "$core" --max-frames=2400 --max-frames-ss \
-  --max-frames-ss-path="$out/state-loaded.png" --log-file="$out/retroarch-state.log" -v >/dev/null 2>&1 &
+  --max-frames-ss-path="$out/state-loaded.png" --log-file="$out/retroarch-state.log" -v >"$out/retroarch-state.out" 2>&1 &
 ra=$!
 to_floor Right Down
 command SAVE_STATE

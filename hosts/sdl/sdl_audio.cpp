@@ -257,15 +257,19 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   resampled_.clear();
   drift_.Process(rendered_.data(), rendered_.size(), rate_->Ratio(), resampled_);
   Queue(resampled_, hostMicros);
-  SDL_LockAudioDevice(device_);
-  const bool drained = queue_->AllZero();
-  SDL_UnlockAudioDevice(device_);
   // Quiet and what is queued heard: the device rests until the next sound.
-  if (quiet && drained) {
+  if (quiet && Drained()) {
     SDL_PauseAudioDevice(device_, 1);
     paused_ = true;
     pausedAt_ = hostMicros;
   }
+}
+
+bool SdlAudio::Drained() {
+  SDL_LockAudioDevice(device_);
+  const bool drained = queue_->AllZero();
+  SDL_UnlockAudioDevice(device_);
+  return drained;
 }
 
 // Quiet for long: the device is closed, so that neither the sound

@@ -90,6 +90,7 @@ class SdlAudio {
   bool WaitForOpener(uint64_t micros);
   void Adopt();
   void Abandon();
+  bool Drained();
   void Rest();
   void WhileResting(bool quiet, uint64_t hostMicros);
   void Reopened(uint64_t hostMicros);

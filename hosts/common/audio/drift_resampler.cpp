@@ -23,6 +23,8 @@ DriftResampler::DriftResampler() : input_(size_t(Taps / 2), 0.0f) {
   }
 }
 
+// The two neighbouring rows each summed against the input (four sums at a
+// time, so the loop runs in parallel), then the interpolation between them.
 float DriftResampler::At(double position) const {
   const size_t c = size_t(position);
   const double phase = (position - double(c)) * Phases;
@@ -31,13 +33,19 @@ float DriftResampler::At(double position) const {
   const float* row = &table_[p * Taps];
   const float* next = row + Taps;
   const float* x = &input_[c + 1 - Taps / 2];
-  float acc = 0;
+  float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
   if (f == 0) {
-    for (int j = 0; j < Taps; ++j) acc += row[j] * x[j];
-  } else {
-    for (int j = 0; j < Taps; ++j) acc += (row[j] + (next[j] - row[j]) * f) * x[j];
+    for (int j = 0; j < Taps; j += 4)
+      for (int k = 0; k < 4; ++k) a[k] += row[j + k] * x[j + k];
+    return (a[0] + a[1]) + (a[2] + a[3]);
   }
-  return acc;
+  for (int j = 0; j < Taps; j += 4)
+    for (int k = 0; k < 4; ++k) {
+      a[k] += row[j + k] * x[j + k];
+      b[k] += next[j + k] * x[j + k];
+    }
+  const float here = (a[0] + a[1]) + (a[2] + a[3]), there = (b[0] + b[1]) + (b[2] + b[3]);
+  return here + (there - here) * f;
 }
 
 void DriftResampler::Process(const int16_t* in, size_t n, double ratio, std::vector<int16_t>& out) {

@@ -11,7 +11,7 @@
 
 class DriftResampler {
  public:
-  static constexpr int Taps = 24;
+  static constexpr int Taps = 24;  // a multiple of 4
   static constexpr int Phases = 512;
 
   DriftResampler();

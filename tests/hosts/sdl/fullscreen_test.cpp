@@ -1,7 +1,8 @@
 // Fullscreen on a bare X server (Xvfb, no window manager): the whole screen
 // shows the picture whole, centred, at the largest whole scale, and back in
 // the window every pixel is the scaled frame again; on a laptop's screen,
-// where no whole scale comes near, the picture fills its height and stays sharp.
+// where no whole scale comes near, the picture fills its height and stays sharp;
+// and F12 switches the clear view of the floor in the window at once.
 #ifdef DORVEX_TEST_X11
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -107,8 +108,8 @@ class BareX : public ::testing::Test {
   }
 
   // The game in its main menu without the idle animation: a still picture.
-  void StartGame(const char* scale = "2") {
-    std::ofstream(dir_ / "keys.txt") << "Space 0 A n n Enter y Enter shot:menu.dump\n";
+  void StartGame(const char* scale = "2", const char* keys = "Space 0 A n n Enter y Enter shot:menu.dump") {
+    std::ofstream(dir_ / "keys.txt") << keys << "\n";
     game_ = fork();
     if (game_ == 0) {
       if (chdir(dir_.string().c_str()) != 0) _exit(127);
@@ -213,6 +214,22 @@ class BareX : public ::testing::Test {
     return bad;
   }
 
+  std::string Title(Window w) {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(x_, w, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+  }
+
+  void Press(Window w, KeySym key) {
+    XSetInputFocus(x_, w, RevertToPointerRoot, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(x_, key);
+    XTestFakeKeyEvent(x_, code, True, CurrentTime);
+    XTestFakeKeyEvent(x_, code, False, CurrentTime);
+    XSync(x_, False);
+  }
+
   void AltEnter(Window w) {
     XSetInputFocus(x_, w, RevertToPointerRoot, CurrentTime);
     const KeyCode alt = XKeysymToKeycode(x_, XK_Alt_L), enter = XKeysymToKeycode(x_, XK_Return);
@@ -274,6 +291,45 @@ TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
   EXPECT_EQ(back.y, windowed.y);
   EXPECT_EQ(back.w, 1280);
   EXPECT_EQ(back.h, 960);
+}
+
+// F12 on a fresh floor: the title says so and the floor's numbers and figure
+// change at once, nothing outside the floor does; F12 again and the window is
+// the plain frame again, pixel for pixel.
+TEST_F(BareX, F12SwitchesTheClearViewOnTheFloorAndBack) {
+  StartGame("1", "Space 0 A n n Enter y Enter 1 wait:1500 shot:floor.dump");
+  const Window w = FindWindow();
+  ASSERT_NE(w, 0u) << "no window";
+  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    frame_ = ReadFrame((dir_ / "floor.dump").string());
+  }
+  ASSERT_FALSE(frame_.empty()) << "the game did not reach the floor";
+  std::string first;
+  ASSERT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "plain, first at " << first;
+
+  Press(w, XK_F12);
+  long changed = -1, outside = -1;
+  for (int tries = 0; tries < 50 && changed <= 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XImage* image = XGetImage(x_, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    changed = outside = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const bool differs = (uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF) != frame_[size_t(y) * 640 + size_t(x)];
+        const bool floor = x >= 16 && y >= 16 && x < 16 + 4 * 112 && y < 16 + 4 * 112;
+        (floor ? changed : outside) += differs;
+      }
+    XDestroyImage(image);
+  }
+  EXPECT_GT(changed, 16 * 40) << "the numbers and the figure shown otherwise";
+  EXPECT_EQ(outside, 0) << "nothing outside the floor changes";
+  EXPECT_EQ(Title(w), "DORVEX - clear view (F12)");
+
+  Press(w, XK_F12);
+  EXPECT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "plain again, first at " << first;
+  EXPECT_EQ(Title(w), "DORVEX");
 }
 
 class BareLaptopX : public BareX {

@@ -59,6 +59,7 @@ int Measure(const std::string& core, const fs::path& dir, uint64_t minutes) {
       ++keys;
     }
     f.Run();
+    f.sound.clear();  // the frontend keeps every sample otherwise: 635 MB in an hour
   }
   const double played = Seconds(std::chrono::steady_clock::now() - playStart);
   if (f.shutdownAsked) {

@@ -7,7 +7,6 @@ void RealTimePacer::Start(uint64_t hostMicros) {
   offset_ = 0;
   sliceEnd_ = SliceMicros;
   presentedFrame_ = ~uint64_t(0);
-  nextCorrection_ = 0;
   leaning_ = false;
   leanCarry_ = 0;
 }

@@ -44,17 +44,6 @@ class RealTimePacer {
   // run later), e.g. to follow a sound card's clock.
   void Shift(int64_t micros) { offset_ += micros; }
 
-  // Once a display frame of real time, a sixteenth of a sound queue's error
-  // (how many microseconds longer than wanted it is) moves real time: the
-  // clock settles on the sound hardware's pace, so the queue neither runs dry
-  // nor grows. queueErrorMicros is asked only then.
-  template <class QueueError>
-  void FollowSoundQueue(uint64_t real, QueueError queueErrorMicros) {
-    if (real < nextCorrection_) return;
-    nextCorrection_ = real + FrameMicros;
-    Shift(queueErrorMicros() / 16);
-  }
-
   // Once a display frame of real time, the emulated clock is let run `share`
   // faster than real time (negative: slower) since the last look: the part
   // of a sound device's pace that resampling alone does not follow
@@ -79,7 +68,6 @@ class RealTimePacer {
   int64_t offset_ = 0;
   uint64_t sliceEnd_ = SliceMicros;
   uint64_t presentedFrame_ = ~uint64_t(0);  // the display frame of the last present
-  uint64_t nextCorrection_ = 0;             // real time of the next look at a sound queue
   bool leaning_ = false;
   uint64_t leanFrom_ = 0;                   // real time of the last lean
   double leanCarry_ = 0;                    // microseconds not yet shifted

@@ -25,6 +25,9 @@
     keepSound: option('keepsound') === '1',  // the worklet keeps what it received (sound test)
     wholeScale: option('scale') === 'whole',  // whole scales only, as before fit came
     view: option('view'),                 // 'clear' or 'plain'; else the one this browser keeps
+    keepPlayed: option('keepplayed') === '1',  // and what it played
+    testPace: Number(option('testpace')) || 1,  // tests: the worklet plays this times the context's rate
+    rateBound: option('ratebound'),       // the resampling ratio's bound, percent (0: every sample as made)
   };
   // No real-time pacing: only for a replay, which a used-up script ends (99).
   options.fast = option('fast') === '1' && options.keys !== null;
@@ -53,6 +56,7 @@
     readFile, canvasPng: () => canvas.toDataURL('image/png'),
     soundReport,
     soundPlaying: () => sound.started && sound.context.state === 'running',
+    soundState,
   };
   let markReady;
   dorvex.ready = new Promise((resolve) => { markReady = resolve; });
@@ -182,10 +186,15 @@
 
   // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers. The
   // program's samples are gathered here and handed over 20 ms at a time, as
-  // floats: the audio thread only copies them.
+  // floats: the audio thread only copies them. The program follows the
+  // AudioContext's clock by the queue's fill this reckons from the worklet's
+  // reports (what it has played, at what time of that clock).
   const BatchSamples = Rate * 20 / 1000;
+  const MostSamples = LeadSamples + Rate * 150 / 1000;   // more in the worklet and it cuts back
   const sound = { context: null, node: null, started: false, handed: 0, first: -1,
-    queued: 0, reportedAt: 0, nextTime: 0, posted: 0, check: 0,
+    posted: 0, check: 0, nextTime: 0, ended: false,
+    played: { read: 0, at: 0, waiting: true, counts: null },   // the worklet's last report
+    control: null,                        // the program's rate control, as it last told
     batch: new Float32Array(LeadSamples * 2), batched: 0 };
   function startAudio() {
     if (sound.context || options.fast) return;
@@ -207,15 +216,12 @@
     sound.node = new AudioWorkletNode(sound.context, 'dorvex-output', {
       numberOfInputs: 0, outputChannelCount: [1],
       // A batch may still be here while the worklet starts on what it has.
-      processorOptions: { leadSamples: LeadSamples - BatchSamples, keepReceived: options.keepSound },
+      processorOptions: { leadSamples: LeadSamples - BatchSamples, mostSamples: MostSamples,
+        keepReceived: options.keepSound, keepPlayed: options.keepPlayed, pace: options.testPace },
     });
     sound.node.port.onmessage = (e) => {
-      if ('queued' in e.data) {
-        sound.queued = e.data.queued + sound.batched;
-        sound.reportedAt = sound.context.currentTime;
-      } else if (sound.onReport) {
-        sound.onReport(e.data);
-      }
+      if ('read' in e.data) sound.played = e.data;
+      else if (sound.onReport) sound.onReport(e.data);
     };
     sound.node.connect(sound.context.destination);
   }
@@ -232,7 +238,6 @@
       at += n;
       if (sound.batched >= BatchSamples) handOverSamples();
     }
-    if (sound.node) sound.queued += samples.length;
   }
   function handOverSamples() {
     const copy = sound.batch.slice(0, sound.batched);
@@ -252,20 +257,41 @@
     source.start(sound.nextTime);
     sound.nextTime += copy.length / Rate;
   }
+  // The samples handed over and not yet played: what the worklet had not
+  // played at its last report, less what its clock has played since.
   function queuedSamples() {
     if (!sound.started || document.hidden || sound.context.state !== 'running') return -1;
     const c = sound.context;
     if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate)) + sound.batched;
-    return Math.max(0, Math.round(sound.queued - (c.currentTime - sound.reportedAt) * Rate));
+    const p = sound.played, since = p.waiting ? 0 : (c.currentTime - p.at) * Rate;
+    return Math.max(0, Math.round(sound.posted + sound.batched - p.read - since));
   }
-  // For the sound test: what the page handed to the worklet and what arrived there.
+  function audioMicros() { return queuedSamples() < 0 ? -1 : sound.context.currentTime * 1e6; }
+  // The program's last samples: all that is held plays out.
+  function soundEnds() {
+    sound.ended = true;
+    if (!sound.started || document.hidden) return;
+    if (sound.batched) handOverSamples();
+    if (sound.node) sound.node.port.postMessage({ ending: true });
+  }
+  function soundFigures(f) { sound.control = f; }
+  // What the sound did: the worklet's corrections (dry runs and the
+  // samples of silence they left, overflows and the samples dropped) and the
+  // rate control's state.
+  function soundState() {
+    return { playing: dorvex.soundPlaying(), queued: sound.context ? queuedSamples() : -1,
+      counts: sound.played.counts, control: sound.control };
+  }
+  // For the sound test: what the page handed to the worklet and what arrived
+  // there (and what it played, with keepplayed=1).
   function soundReport() {
     return new Promise((resolve) => {
       if (!sound.node) { resolve(null); return; }
       if (sound.batched) handOverSamples();
       const posted = sound.posted, check = sound.check;   // what went before the question
-      sound.onReport = (r) => resolve({ first: sound.first, posted, check,
-        received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null });
+      sound.onReport = (r) => resolve({ first: sound.first, posted, check, counts: r.counts, control: sound.control,
+        received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null,
+        played: r.played ? base64(new Uint8Array(r.played.buffer)) : null });
       sound.node.port.postMessage({ report: true });
     });
   }
@@ -280,12 +306,48 @@
       sound.context.suspend();
     } else {
       if (sound.node) sound.node.port.postMessage({ clear: true });
-      sound.queued = 0;
+      sound.played = { read: sound.posted, at: 0, waiting: true, counts: sound.played.counts };
       sound.nextTime = 0;
       sound.batched = 0;
       sound.context.resume();
     }
   });
+
+  // ---- The listener's levels: two sliders in the bar, remembered in this
+  // browser, applied by the program as the sound is made (over 5 ms).
+  const LevelsKey = 'dorvex-levels';
+  const levelInputs = { music: $('music-level'), speaker: $('speaker-level') };
+  function storedLevels() {
+    try {
+      const v = JSON.parse(localStorage.getItem(LevelsKey) || '{}');
+      const level = (x) => (Number.isInteger(x) && x >= 0 && x <= 100 ? x : 100);
+      return { music: level(v.music), speaker: level(v.speaker) };
+    } catch (e) { return { music: 100, speaker: 100 }; }
+  }
+  function applyLevels() {
+    if (window.Module && Module._dorvex_set_levels)
+      Module._dorvex_set_levels(Number(levelInputs.music.value), Number(levelInputs.speaker.value));
+  }
+  {
+    const stored = storedLevels();
+    for (const [name, input] of Object.entries(levelInputs)) {
+      const said = () => input.setAttribute('aria-valuetext', input.value + ' %');
+      input.value = String(stored[name]);
+      said();
+      input.addEventListener('input', () => {
+        said();
+        applyLevels();
+        try {
+          localStorage.setItem(LevelsKey, JSON.stringify({ music: Number(levelInputs.music.value),
+            speaker: Number(levelInputs.speaker.value) }));
+        } catch (e) { /* not remembered */ }
+      });
+      // Moved by a finger or the mouse, the keys go back to the game; Esc
+      // gives them back from the keyboard.
+      input.addEventListener('pointerup', () => input.blur());
+      input.addEventListener('keydown', (e) => { if (e.key === 'Escape') { input.blur(); e.preventDefault(); } });
+    }
+  }
 
   // ---- Waits: the program yields here until its time has come or a key.
   let waiting = null;                     // { wakeUp, timer } of the wait in progress
@@ -507,7 +569,8 @@
   window.addEventListener('error', (e) => { if (dorvex.state === 'ended' || isExit(e.error)) e.preventDefault(); });
   window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
 
-  window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, fileSaved,
+  window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, audioMicros, soundEnds, soundFigures,
+    fileSaved,
     // By the file's name: the program names it by its path in the game's directory.
     shotTaken: (file) => { dorvex.shots[file.split('/').pop()] = canvas.toDataURL('image/png'); }, ended };
 
@@ -523,6 +586,7 @@
     if (options.record) ENV.DORVEX_RECORD = Out + '/recording.txt';
     if (options.fast) ENV.DORVEX_WEB_FAST = '1';
     ENV.DORVEX_VIEW = clearView ? 'clear' : 'plain';
+    if (options.rateBound !== null) ENV.DORVEX_WEB_RATE_BOUND = options.rateBound;
   }
   function start() {
     if (!replay) askToKeep();
@@ -546,7 +610,7 @@
         FS.chdir(Home);
         environment(Module.ENV);
       }],
-      onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); setState('running'); },
+      onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); applyLevels(); setState('running'); },
     };
     const script = document.createElement('script');
     script.src = 'dorvex.js';

@@ -18,6 +18,12 @@ EM_JS(void, PageQueueSamples, (const int16_t* samples, int count), {
   dorvexPage.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
 });
 EM_JS(int, PageQueuedSamples, (), { return dorvexPage.queuedSamples(); });
+EM_JS(double, PageAudioMicros, (), { return dorvexPage.audioMicros(); });
+EM_JS(void, PageSoundEnds, (), { dorvexPage.soundEnds(); });
+EM_JS(void, PageSoundFigures, (double ratio, double lean, double pace, double fill, double lowestRatio,
+                               double highestRatio, double widestLean), {
+  dorvexPage.soundFigures({ ratio, lean, pace, fill, lowestRatio, highestRatio, widestLean });
+});
 EM_JS(void, PageFileSaved, (), { dorvexPage.fileSaved(); });
 EM_JS(void, PageShotTaken, (const char* file), { dorvexPage.shotTaken(UTF8ToString(file)); });
 EM_JS(void, PageEnded, (int exitCode), { dorvexPage.ended(exitCode); });

@@ -18,6 +18,15 @@ void PageDraw(const uint32_t* frame, const int* rects, int count);
 void PageQueueSamples(const int16_t* samples, int count);
 // Samples handed over that the page has not played yet; -1 while no audio plays.
 int PageQueuedSamples();
+// The AudioContext's clock (currentTime) in microseconds; -1 while no audio plays.
+double PageAudioMicros();
+// The last samples have been handed over: the page plays out what it holds.
+void PageSoundEnds();
+// The rate control's state, for the page's window.dorvex.sound: the ratio
+// and the clock's lean now, the pace learnt, the smoothed fill, and the
+// ratio's and the lean's extremes so far.
+void PageSoundFigures(double ratio, double lean, double pace, double fill, double lowestRatio, double highestRatio,
+                      double widestLean);
 // A save completed: the page writes its files to the browser's storage.
 void PageFileSaved();
 // A key-script shot was written: the page keeps the canvas as it is now.

@@ -1,22 +1,72 @@
 #include "hosts/web/web_audio.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "hosts/web/page_calls.h"
 
 namespace {
-// Kept queued ahead of the audio thread: the page's frames come from
-// requestAnimationFrame, which may stall a frame or two.
-constexpr int64_t LeadSamples = WebAudio::Rate * 60 / 1000;
+constexpr uint64_t ReportMicros = 500000;  // the rate control's figures on the page, twice a second
 }  // namespace
+
+void WebAudio::Open(RateSettings settings) {
+  renderer_ = std::make_unique<AudioRenderer>(Rate);
+  if (levels_.music != 100 || levels_.speaker != 100) renderer_->SetLevels(levels_.music / 100.0, levels_.speaker / 100.0);
+  settings.targetSamples = TargetSamples;
+  rate_ = std::make_unique<RateControl>(settings);
+}
+
+void WebAudio::SetLevels(Volume levels) {
+  if (levels.music == levels_.music && levels.speaker == levels_.speaker) return;
+  levels_ = levels;
+  if (renderer_) renderer_->SetLevels(levels.music / 100.0, levels.speaker / 100.0);
+}
 
 void WebAudio::Produce(uint64_t nowMicros) {
   if (!renderer_) return;
+  Follow();
   rendered_.clear();
   renderer_->RenderUntil(nowMicros, rendered_);
-  if (!rendered_.empty()) PageQueueSamples(rendered_.data(), int(rendered_.size()));
+  Hand(rendered_, false);
 }
 
-int64_t WebAudio::QueueErrorMicros() const {
+void WebAudio::Finish(uint64_t endMicros) {
+  if (!renderer_) return;
+  Produce(endMicros);
+  rendered_.clear();
+  renderer_->RenderEnding(rendered_);
+  Hand(rendered_, true);
+}
+
+// Every rendered sample goes through the resampler, heard or not, so that at
+// a ratio of 1 the page's samples are the rendered ones, index for index.
+void WebAudio::Hand(const std::vector<int16_t>& rendered, bool last) {
+  resampled_.clear();
+  drift_.Process(rendered.data(), rendered.size(), rate_->Ratio(), resampled_);
+  if (last) drift_.Flush(rate_->Ratio(), resampled_);
+  if (!resampled_.empty()) PageQueueSamples(resampled_.data(), int(resampled_.size()));
+  if (last) PageSoundEnds();
+}
+
+// The page's queue read against the AudioContext's clock. While no audio
+// plays (not started, a hidden page) the controller rests; it starts again
+// at its target when the audio comes back, keeping the pace it learnt.
+void WebAudio::Follow() {
   const int queued = PageQueuedSamples();
-  if (queued < 0) return 0;
-  return (int64_t(queued) - LeadSamples) * 1000000 / Rate;
+  const double audioMicros = PageAudioMicros();
+  if (queued < 0 || audioMicros < 0) {
+    playing_ = false;
+    return;
+  }
+  const uint64_t at = uint64_t(audioMicros);
+  if (!playing_) rate_->Restart(at);
+  playing_ = true;
+  rate_->Observe(double(queued), at);
+  lowestRatio_ = std::min(lowestRatio_, rate_->Ratio());
+  highestRatio_ = std::max(highestRatio_, rate_->Ratio());
+  widestLean_ = std::max(widestLean_, std::abs(rate_->ClockLean()));
+  if (at < nextReport_) return;
+  nextReport_ = at + ReportMicros;
+  PageSoundFigures(rate_->Ratio(), rate_->ClockLean(), rate_->DevicePace(), rate_->SmoothedFill(), lowestRatio_,
+                   highestRatio_, widestLean_);
 }

@@ -1,26 +1,55 @@
 // The speaker and the music for the page's audio: the project's renderer,
 // run up to the emulated clock at every frame and handed to the page, which
 // plays it through an AudioWorklet (or scheduled buffers where there is none).
+//
+// The AudioContext's clock is not the page's: the same rate control as the
+// window's resamples the sound by a ratio near 1 and leans the emulated clock
+// by the rest, from the fill of the page's queue read against the
+// AudioContext's own time, so the worklet neither runs dry nor runs over.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "audio/renderer.h"
+#include "hosts/common/audio/drift_resampler.h"
+#include "hosts/common/audio/rate_control.h"
+#include "hosts/common/audio/volume_setting.h"
 
 class WebAudio {
  public:
   static constexpr int Rate = 44100;
+  // The fill the page's queue is held at: the page's frames come from
+  // requestAnimationFrame, which may stall a frame or two.
+  static constexpr int TargetSamples = Rate * 60 / 1000;
+
   // Starts the renderer (a run without sound has none, so the sound's event
-  // logs keep nothing).
-  void Open() { renderer_ = std::make_unique<AudioRenderer>(Rate); }
-  // Renders up to emulated time nowMicros and hands the samples to the page.
+  // logs keep nothing) at the listener's levels; settings bound the rate
+  // control (a ratio bound of 0 keeps every sample as rendered).
+  void Open(RateSettings settings);
+  // The listener's levels (the page's sliders): from the start when set
+  // before Open, else followed over 5 ms.
+  void SetLevels(Volume levels);
+  // Renders up to emulated time nowMicros, resampled by the rate control's
+  // ratio, and hands the samples to the page.
   void Produce(uint64_t nowMicros);
-  // How far the page's queue is from the lead it should keep, in µs of sound
-  // (positive: more queued than wanted); 0 while no audio plays.
-  int64_t QueueErrorMicros() const;
+  // The end: the sound up to endMicros and 5 ms more falling to zero; the
+  // page plays out what it has queued.
+  void Finish(uint64_t endMicros);
+  // How much faster than real time the emulated clock should run to keep
+  // the page's queue at its target; 0 while no audio plays.
+  double ClockLean() const { return playing_ ? rate_->ClockLean() : 0; }
 
  private:
+  void Follow();
+  void Hand(const std::vector<int16_t>& rendered, bool last);
+
   std::unique_ptr<AudioRenderer> renderer_;
-  std::vector<int16_t> rendered_;
+  std::unique_ptr<RateControl> rate_;
+  DriftResampler drift_;
+  std::vector<int16_t> rendered_, resampled_;
+  Volume levels_;
+  bool playing_ = false;             // the page's audio runs and reports its queue
+  double lowestRatio_ = 1, highestRatio_ = 1, widestLean_ = 0;
+  uint64_t nextReport_ = 0;          // audio time of the next figures shown on the page
 };

@@ -12,7 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include <emscripten.h>
+
 #include "audio/renderer.h"
+#include "hosts/common/audio/rate_control.h"
+#include "hosts/common/audio/volume_setting.h"
 #include "pc/clock.h"
 #include "files/files.h"
 #include "replay/key_feeder.h"
@@ -67,6 +71,7 @@ class WebHost : public Host {
 
   void Shutdown(int exitCode) override {
     display.PresentTextScreen();  // as the program left it
+    if (!fast) audio.Finish(EmulatedMicros());
     PageEnded(exitCode);
   }
 
@@ -95,7 +100,7 @@ class WebHost : public Host {
   // The sound handed over up to where real time is, and the canvas painted if it changed.
   void KeepUp(uint64_t now, uint64_t host) {
     const uint64_t real = pacer_.Real(host);
-    pacer_.FollowSoundQueue(real, [this] { return audio.QueueErrorMicros(); });
+    pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros));
     if (display.Pending() && pacer_.MayPresent(now, host)) {
       display.Present();
@@ -128,9 +133,28 @@ class WebHost : public Host {
   uint64_t nextFastCheck_ = 0;
 };
 
+// DORVEX_WEB_RATE_BOUND: the resampling ratio's bound in percent (0 to 0.5;
+// 0 keeps every sample as rendered and follows the audio clock with the
+// emulated clock alone, as the sound test wants).
+RateSettings RateSettingsFromEnvironment() {
+  RateSettings settings;
+  const char* text = std::getenv("DORVEX_WEB_RATE_BOUND");
+  if (!text) return settings;
+  char* end = nullptr;
+  const double percent = std::strtod(text, &end);
+  if (*text && !*end && percent >= 0 && percent <= 0.5) settings.maxSkew = percent / 100;
+  else std::fprintf(stderr, "DORVEX_WEB_RATE_BOUND must be a percentage from 0 to 0.5, not \"%s\"\n", text);
+  return settings;
+}
+
+WebHost* theHost = nullptr;  // for the page's calls
+Volume pageLevels;           // the sliders, which the page may set before the program runs
+bool pageLevelsSet = false;
+
 void Configure(WebHost& host) {
   const char* fast = std::getenv("DORVEX_WEB_FAST");
   host.fast = fast && std::strcmp(fast, "1") == 0;
+  host.audio.SetLevels(pageLevelsSet ? pageLevels : VolumeFromEnvironment());
   host.script.takeShot = [&host](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [&host] {
     if (!host.fast) return;  // the person at the keyboard goes on
@@ -141,14 +165,23 @@ void Configure(WebHost& host) {
 }
 }  // namespace
 
+// The page's sliders: the listener's music and speaker levels, 0 to 100.
+extern "C" EMSCRIPTEN_KEEPALIVE void dorvex_set_levels(int music, int speaker) {
+  pageLevels.music = std::clamp(music, 0, 100);
+  pageLevels.speaker = std::clamp(speaker, 0, 100);
+  pageLevelsSet = true;
+  if (theHost) theHost->audio.SetLevels(pageLevels);
+}
+
 int RunWeb() {
   SetInstalledDataDir("/data");  // the preloaded data files
   static WebHost host;  // the program's end leaves the process from inside the run
   Configure(host);
   RunOptions options;
   options.keys = &host.script;
+  theHost = &host;
   options.open = [](KeyScript&) {
-    if (!host.fast) host.audio.Open();
+    if (!host.fast) host.audio.Open(RateSettingsFromEnvironment());
     return 0;
   };
   options.start = [] { host.Start(); };

@@ -63,20 +63,6 @@ TEST(Pacer, PresentsOncePerDisplayFrameWhenCaughtUp) {
   // ... but a machine that cannot keep up shows one every other frame.
   EXPECT_TRUE(p.MayPresent(F, Start + 3 * F + 100));
 }
-TEST(Pacer, FollowsASoundQueueBySixteenthsOncePerFrame) {
-  RealTimePacer p;
-  p.Start(Start);
-  int asked = 0;
-  auto longer = [&asked] { ++asked; return int64_t(1600); };  // the queue 1.6 ms too long
-  p.FollowSoundQueue(0, longer);
-  EXPECT_EQ(p.Real(Start + 10000), 10000u - 100u);  // real time held back by a sixteenth
-  p.FollowSoundQueue(F - 1, longer);                // not again within the frame
-  EXPECT_EQ(asked, 1);
-  p.FollowSoundQueue(F, longer);
-  EXPECT_EQ(asked, 2);
-  EXPECT_EQ(p.Real(Start + 10000), 10000u - 200u);
-}
-
 TEST(Pacer, LeansOnASoundClockByItsShareOncePerFrame) {
   for (double share : {0.004, -0.01}) {
     SCOPED_TRACE(share);

@@ -41,7 +41,7 @@ class WorkletReceivesEverySample(unittest.TestCase):
         site = webpage.Site()
         d = webpage.browser(width=1024, height=768)
         try:
-            d.get(site.url(seed=2, keys=SCRIPT, keepsound=1))
+            d.get(site.url(seed=2, keys=SCRIPT, keepsound=1, ratebound=0))  # every sample as made
             webpage.wait_state(d, "running")
             webpage.click(d, "#screen-area")  # the audio starts on a click (on the picture)
             time.sleep(10.5)

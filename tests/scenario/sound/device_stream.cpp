@@ -6,6 +6,7 @@
 
 namespace {
 constexpr size_t Window = 1024;
+constexpr long Span = 4096;          // compared to place a window: long enough to hold more than one note
 constexpr int Search = 24;           // samples either side of the predicted place
 constexpr int Taps = 32, Phases = 256;
 
@@ -47,19 +48,22 @@ size_t FirstSound(const std::vector<int16_t>& x) {
   return x.size();
 }
 
-// The place in the WAV (near `guess`) that best matches the device's window at `centre`.
+// The place in the WAV (near `guess`) that best matches the device's window
+// at `centre`, the WAV read at `ratio` WAV samples per device sample: at a
+// ratio 0.5 % off the window's ends lie 2.5 samples apart, enough for a high
+// note to match better at another place.
 double BestPlace(const std::vector<int16_t>& d, size_t centre, const std::vector<int16_t>& w, double guess,
-                 int search) {
+                 int search, double ratio = 1) {
   double best = -1e300, scores[3] = {0, 0, 0};
   long bestLag = 0;
   const long g = long(std::lround(guess));
   std::vector<double> score(size_t(2 * search + 1));
   for (long lag = -search; lag <= search; ++lag) {
     double s = 0, e = 0;
-    for (long i = -long(Window / 2); i < long(Window / 2); ++i) {
-      const long k = g + lag + i;
-      if (k < 0 || k >= long(w.size())) continue;
-      s += double(d[size_t(long(centre) + i)]) * w[size_t(k)];
+    for (long i = -Span / 2; i < Span / 2; ++i) {
+      const long j = long(centre) + i, k = g + lag + std::lround(double(i) * ratio);
+      if (j < 0 || j >= long(d.size()) || k < 0 || k >= long(w.size())) continue;
+      s += double(d[size_t(j)]) * w[size_t(k)];
       e += double(w[size_t(k)]) * w[size_t(k)];
     }
     const double v = e > 0 ? s / std::sqrt(e) : 0;
@@ -92,7 +96,7 @@ StreamMeasure MeasureStream(const std::vector<int16_t>& d, const std::vector<int
   std::vector<double> places;
   double place = BestPlace(d, d0 + Window, w, double(w0 + Window), 400), ratio = 1;
   for (size_t c = d0 + Window; c + Window < d.size(); c += Window) {
-    if (!places.empty()) place = BestPlace(d, c, w, places.back() + Window * ratio, Search);
+    if (!places.empty()) place = BestPlace(d, c, w, places.back() + Window * ratio, Search, ratio);
     if (place + Window >= double(w.size())) break;
     if (places.size() >= 8) ratio = (place - places[places.size() - 8]) / double(8 * Window);
     centres.push_back(c);

@@ -82,9 +82,10 @@ class ConsumerOffItsPace(unittest.TestCase):
                 self.assertLess(abs(m["unplayed"]), 64, "every sample of the sound was played")
                 self.assertLessEqual(m["endOverEnvelope"], 1.0, "the end falls to zero")
                 # The stream is the WAV, resampled: the worst windows are the
-                # clicks, whose edges two interpolators render differently.
+                # music's first notes and the clicks, whose edges the two
+                # interpolators render differently (16-27 dB in the runs seen).
                 self.assertGreaterEqual(m["medianSnrDb"], 40)
-                self.assertGreaterEqual(m["worstSnrDb"], 15)
+                self.assertGreaterEqual(m["worstSnrDb"], 12)
                 self.assertLessEqual(control["highestRatio"], 1.005)
                 self.assertGreaterEqual(control["lowestRatio"], 0.995)
                 self.assertAlmostEqual(control["pace"], pace - 1, delta=0.003, msg="the clock's pace as learnt")

@@ -370,16 +370,16 @@ double SdlAudio::ClockLean() const {
 std::string SdlAudio::Report() const {
   if (!rate_) return "sound: no device";
   const SoundQueueCounts c = queue_->Counts();
-  char line[512];
+  char line[768];
   std::snprintf(line, sizeof line,
                 "sound: driver %s, block %d, target %.0f samples; device pace %+.3f %%; ratio %.5f to %.5f; "
                 "clock lean up to %.3f %%; dry runs %llu (%llu samples of silence); overflows %llu (%llu samples "
-                "dropped); %llu samples played; longest between feeds %llu ms; closed to rest %llu times, slowest open "
-                "again %llu ms; end played out in %llu ms",
+                "dropped, %llu of silence left out); %llu samples played; longest between feeds %llu ms; "
+                "closed to rest %llu times, slowest open again %llu ms; end played out in %llu ms",
                 driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, lowestRatio_,
                 highestRatio_, widestLean_ * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
-                (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.taken,
-                (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)rests_,
+                (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.trimmed,
+                (unsigned long long)c.taken, (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)rests_,
                 (unsigned long long)(longestOpen_ / 1000), (unsigned long long)(playOutMicros_ / 1000));
   return line;
 }

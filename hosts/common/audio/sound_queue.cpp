@@ -22,6 +22,10 @@ void SoundQueue::Restart(size_t late) {
 }
 
 void SoundQueue::Push(const int16_t* samples, size_t n) {
+  if (!ending_ && Size() + n > max_ && std::all_of(samples, samples + n, [](int16_t v) { return v == 0; })) {
+    counts_.trimmed += n;
+    return;
+  }
   data_.insert(data_.end(), samples, samples + n);
   if (Size() > max_ && !ending_) CutToTarget();
 }

@@ -5,7 +5,9 @@
 // beyond what that can follow, the queue never steps: running dry, the last
 // 5 ms it had fade out, and the sound fades back in once the target is
 // queued again; running over, it drops down to its target through a 5 ms
-// crossfade. Each such correction is counted.
+// crossfade, unless what comes is silence: that is left out, and what is
+// queued (a click before it, say) plays whole once the device goes on. Each
+// such correction is counted.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@ struct SoundQueueCounts {
   uint64_t silence = 0;      // samples of silence given meanwhile
   uint64_t overflows = 0;    // times it ran over
   uint64_t dropped = 0;      // samples dropped then
+  uint64_t trimmed = 0;      // samples of silence left out instead, while over
 };
 
 class SoundQueue {

@@ -97,6 +97,30 @@ TEST(SoundQueue, RunningOverCrossfadesDownToTheTarget) {
   EXPECT_LE(LargestStep(out), MaxToneStep * 11 / 10) << "the crossfade of two pieces of one tone";
 }
 
+// A device that stalls after a click (a sound server starting a stream):
+// the silence after it gives way, and the click plays whole when the device
+// goes on; the sound after the silence comes in at the target.
+TEST(SoundQueue, RunningOverOnSilenceLeavesTheSilenceOut) {
+  SoundQueue q(Target, Max, 44100);
+  q.Restart();
+  const std::vector<int16_t> click = Tone(0, 300), silence(630, 0);
+  q.Push(click.data(), click.size());
+  for (int i = 0; i < 40; ++i) {
+    q.Push(silence.data(), silence.size());
+    ASSERT_LE(q.Size(), Max);
+  }
+  EXPECT_EQ(q.Counts().overflows, 0u);
+  EXPECT_EQ(q.Counts().dropped, 0u);
+  EXPECT_GT(q.Counts().trimmed, 0u);
+  EXPECT_EQ(q.Size() + q.Counts().trimmed, Target + click.size() + 40 * silence.size());
+  const std::vector<int16_t> out = TakeBlocks(q, 5);
+  for (size_t i = 0; i < click.size(); ++i) ASSERT_EQ(out[Target + i], click[i]) << "the click whole";
+  // Sound while over the limit is not silence: the queue crossfades as before.
+  const std::vector<int16_t> tone = Tone(0, Max);
+  q.Push(tone.data(), tone.size());
+  EXPECT_EQ(q.Counts().overflows, 1u);
+}
+
 TEST(SoundQueue, AtTheEndEverythingQueuedPlaysThenSilence) {
   SoundQueue q(Target, Max, 44100);
   q.Restart();

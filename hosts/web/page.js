@@ -85,7 +85,11 @@
     const w = area.clientWidth * ratio, h = area.clientHeight * ratio;
     const fit = Math.max(0.1, Math.min(w / Width, h / Height));
     const whole = Math.floor(fit);
-    fitting = !options.wholeScale && !(whole >= 1 && whole >= WholeEnough * fit);
+    // A whole scale only where it is a whole number of CSS pixels too (at a
+    // ratio of 1.5 a scale of 2 is 853.33 CSS pixels, which the browser shows
+    // with uneven pixels); else the fit, which finds such a size.
+    const wholeCss = wholeNumber(Width * whole / ratio) && wholeNumber(Height * whole / ratio);
+    fitting = !options.wholeScale && !(whole >= 1 && whole >= WholeEnough * fit && wholeCss);
     const scale = whole >= 1 && !fitting ? whole : fit;
     const shown = fitting ? view : canvas;
     if (fitting) {
@@ -107,11 +111,11 @@
   // 1.5), so that the browser puts each pixel of the view on one device pixel
   // instead of resampling it again; `quarter` itself if none is near.
   function wholeCssQuarter(quarter, ratio) {
-    const whole = (v) => Math.abs(v - Math.round(v)) < 1e-6;
     for (let q = quarter; q >= 1 && q > quarter - 32; --q)
-      if (whole(4 * q / ratio) && whole(3 * q / ratio)) return q;
+      if (wholeNumber(4 * q / ratio) && wholeNumber(3 * q / ratio)) return q;
     return quarter;
   }
+  function wholeNumber(v) { return Math.abs(v - Math.round(v)) < 1e-6; }
   function paintView() {
     paintQueued = false;
     if (!fitting) return;

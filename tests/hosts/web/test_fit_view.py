@@ -16,16 +16,18 @@ GAME = "Space 0 A n n Enter y x 1 wait:1500 shot:floor.png"  # a fresh 4 x 4 flo
 
 
 def expected(area_w, area_h, ratio=1, whole_only=False):
-    """(fit, width, height) of the picture in an area of device pixels: fitted
+    """(fit, width, height) of the picture in an area of device pixels: a whole
+    scale where it nearly fills and is a whole number of CSS pixels, else fitted
     in steps of 4 x 3 device pixels, whole CSS pixels too where the pixel ratio
     allows one near."""
     fit = max(0.1, min(area_w / 640, area_h / 480))
     whole = int(fit)
-    if whole_only or (whole >= 1 and whole >= WHOLE_ENOUGH * fit):
+    is_whole = lambda v: abs(v - round(v)) < 1e-6
+    css = is_whole(640 * whole / ratio) and is_whole(480 * whole / ratio)
+    if whole_only or (whole >= 1 and whole >= WHOLE_ENOUGH * fit and css):
         s = whole if whole >= 1 else fit
         return False, round(640 * s), round(480 * s)
     quarter = max(1, int(fit * 640 / 4))
-    is_whole = lambda v: abs(v - round(v)) < 1e-6
     css = [q for q in range(quarter, max(0, quarter - 32), -1) if is_whole(4 * q / ratio) and is_whole(3 * q / ratio)]
     quarter = css[0] if css else quarter
     return True, 4 * quarter, 3 * quarter
@@ -59,14 +61,15 @@ UNSHARP = """
 const view = document.getElementById('view'), screen = document.getElementById('screen');
 const g = screen.getContext('2d').getImageData(0, 0, 640, 480).data;
 const sx = view.width / 640, sy = view.height / 480;
-const edge = (u, s) => Math.floor(u / s) !== Math.floor((u + 1) / s - 1e-9);
+// The picture's outermost rows and columns border the page: edges too.
+const edge = (u, s, n) => u === 0 || u === n - 1 || Math.floor(u / s) !== Math.floor((u + 1) / s - 1e-9);
 let wrong = 0, blended = 0;
 for (let y = 0; y < view.height; ++y)
   for (let x = 0; x < view.width; ++x) {
     const i = 4 * (y * view.width + x), j = 4 * (Math.floor((y + 0.5) / sy) * 640 + Math.floor((x + 0.5) / sx));
     const same = Math.abs(v[i] - g[j]) <= 2 && Math.abs(v[i + 1] - g[j + 1]) <= 2 && Math.abs(v[i + 2] - g[j + 2]) <= 2;
     if (same) continue;
-    if (edge(x, sx) || edge(y, sy)) ++blended; else ++wrong;
+    if (edge(x, sx, view.width) || edge(y, sy, view.height)) ++blended; else ++wrong;
   }
 return [wrong, blended];
 }"""
@@ -115,7 +118,8 @@ class FitAndClearView(webpage.SiteTest):
 
     def test_the_picture_fits_each_screen_and_stays_sharp(self):
         self.open_game()
-        for width, height, ratio in [(1280, 800, 1), (390, 844, 3), (1366, 768, 1), (1300, 1040, 1), (1920, 1080, 1)]:
+        for width, height, ratio in [(1280, 800, 1), (390, 844, 3), (1366, 768, 1), (1300, 1040, 1), (1920, 1080, 1),
+                                     (900, 700, 1.5)]:
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.set_viewport(width, height, ratio)
                 p = self.picture()

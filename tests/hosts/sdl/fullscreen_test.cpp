@@ -309,8 +309,9 @@ TEST_F(BareX, F12SwitchesTheClearViewOnTheFloorAndBack) {
   ASSERT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "plain, first at " << first;
 
   Press(w, XK_F12);
+  constexpr long Numbers = 16 * 40;  // at least, for the 16 tiles' numbers
   long changed = -1, outside = -1;
-  for (int tries = 0; tries < 50 && changed <= 0; ++tries) {
+  for (int tries = 0; tries < 50 && changed <= Numbers; ++tries) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     XImage* image = XGetImage(x_, w, 0, 0, 640, 480, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
@@ -323,7 +324,7 @@ TEST_F(BareX, F12SwitchesTheClearViewOnTheFloorAndBack) {
       }
     XDestroyImage(image);
   }
-  EXPECT_GT(changed, 16 * 40) << "the numbers and the figure shown otherwise";
+  EXPECT_GT(changed, Numbers) << "the numbers and the figure shown otherwise";
   EXPECT_EQ(outside, 0) << "nothing outside the floor changes";
   EXPECT_EQ(Title(w), "DORVEX - clear view (F12)");
 

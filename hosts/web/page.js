@@ -38,9 +38,10 @@
   // Desynchronized: the canvas is shown without waiting for the page's own frames (less work a frame).
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const area = $('screen-area');
-  // Where the picture is resampled to a size between whole scales (fit).
+  // Where the picture is resampled to a size between whole scales (fit),
+  // shown as the canvas is, without waiting for the page's frames.
   const view = $('view');
-  const viewContext = view.getContext('2d', { alpha: false });
+  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   const prescaled = document.createElement('canvas');
   const prescaledContext = prescaled.getContext('2d', { alpha: false });
 
@@ -79,7 +80,7 @@
   // linearly, so each game pixel's edge blends into one device pixel at most.
   // With scale=whole: the largest whole scale, else a smoothed fit below 1.
   const WholeEnough = 0.95;               // as the window's (hosts/common/fit_scale.h)
-  let fitting = false, paintQueued = false;
+  let fitting = false;
   function relayout() {
     const ratio = window.devicePixelRatio || 1;
     const w = area.clientWidth * ratio, h = area.clientHeight * ratio;
@@ -104,7 +105,7 @@
     view.hidden = !fitting;
     dorvex.picture = { fit: fitting, width: fitting ? view.width : Math.round(Width * scale),
       height: fitting ? view.height : Math.round(Height * scale) };  // in device pixels
-    paintView();
+    paintView(0, 0, Width, Height);
   }
   // The largest size up to `quarter` steps of 4 x 3 device pixels that is a
   // whole number of CSS pixels at this pixel ratio (every third step at 3, or
@@ -116,25 +117,44 @@
     return quarter;
   }
   function wholeNumber(v) { return Math.abs(v - Math.round(v)) < 1e-6; }
-  function paintView() {
-    paintQueued = false;
-    if (!fitting) return;
+  // Paints the view where the game's picture changed (x0, y0 to x1, y1 in game
+  // pixels): those game pixels scaled up, then the view's pixels they reach,
+  // resampled from the whole scaled-up picture under a clip, so a piece comes
+  // out as the whole would.
+  function paintView(x0, y0, x1, y1) {
+    if (!fitting || x0 >= x1 || y0 >= y1) return;
     const k = Math.max(1, Math.ceil(view.width / Width));
     if (prescaled.width !== Width * k) {
       prescaled.width = Width * k;
       prescaled.height = Height * k;
+      [x0, y0, x1, y1] = [0, 0, Width, Height];
     }
     prescaledContext.imageSmoothingEnabled = false;
-    prescaledContext.drawImage(canvas, 0, 0, prescaled.width, prescaled.height);
+    prescaledContext.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 * k, y0 * k, (x1 - x0) * k, (y1 - y0) * k);
+    // A view pixel blends the game pixels it covers and half a scaled-up pixel
+    // around them: one game pixel more on each side reaches all it can touch.
+    const sx = view.width / Width, sy = view.height / Height;
+    const vx0 = Math.max(0, Math.floor((x0 - 1) * sx)), vy0 = Math.max(0, Math.floor((y0 - 1) * sy));
+    const vx1 = Math.min(view.width, Math.ceil((x1 + 1) * sx)), vy1 = Math.min(view.height, Math.ceil((y1 + 1) * sy));
+    viewContext.save();
+    viewContext.beginPath();
+    viewContext.rect(vx0, vy0, vx1 - vx0, vy1 - vy0);
+    viewContext.clip();
     viewContext.imageSmoothingEnabled = true;
     viewContext.imageSmoothingQuality = 'low';   // bilinear, no mipmaps
     viewContext.drawImage(prescaled, 0, 0, view.width, view.height);
+    viewContext.restore();
   }
-  function queuePaint() {
-    if (fitting && !paintQueued) {
-      paintQueued = true;
-      requestAnimationFrame(paintView);
+  // The view where the rectangles drawn (x, y, w, h each) changed the picture.
+  function paintChanged(rects) {
+    let x0 = Width, y0 = Height, x1 = 0, y1 = 0;
+    for (let i = 0; i < rects.length; i += 4) {
+      x0 = Math.min(x0, rects[i]);
+      y0 = Math.min(y0, rects[i + 1]);
+      x1 = Math.max(x1, rects[i] + rects[i + 2]);
+      y1 = Math.max(y1, rects[i + 1] + rects[i + 3]);
     }
+    paintView(x0, y0, x1, y1);
   }
   new ResizeObserver(relayout).observe(area);
   window.addEventListener('resize', relayout);
@@ -357,7 +377,9 @@
   let waiting = null;                     // { wakeUp, timer } of the wait in progress
   function wait(micros, wakeUp) {
     waiting = { wakeUp, timer: 0 };
-    if (!document.hidden) waiting.timer = setTimeout(wake, Math.max(0, micros / 1000));
+    // In whole milliseconds, rounded up: a timer that fires a little early
+    // costs a second wait for the rest.
+    if (!document.hidden) waiting.timer = setTimeout(wake, Math.max(0, Math.ceil(micros / 1000)));
   }
   function wake() {
     if (!waiting || document.hidden) return;
@@ -384,12 +406,17 @@
       image.frame = frame;
     }
     for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-    if (dorvex.firstFrameAt === null && !black(image.data)) dorvex.firstFrameAt = performance.now();
-    queuePaint();
+    if (dorvex.firstFrameAt === null && lit(image.data, rects)) dorvex.firstFrameAt = performance.now();
+    paintChanged(rects);
   }
-  function black(rgba) {
-    for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return false;
-    return true;
+  // Whether a pixel of the rectangles drawn is not black (until the first is,
+  // the rest of the frame is black too).
+  function lit(rgba, rects) {
+    for (let r = 0; r < rects.length; r += 4)
+      for (let y = rects[r + 1]; y < rects[r + 1] + rects[r + 3]; ++y)
+        for (let i = 4 * (y * Width + rects[r]), end = i + 4 * rects[r + 2]; i < end; i += 4)
+          if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+    return false;
   }
 
   // ---- Files: the register and the sound setting in IndexedDB.
@@ -471,7 +498,7 @@
   }
   // A tab that waits for another has not opened the browser's storage.
   function programHere() {
-    if (window.Module && Module.FS) return true;
+    if (dorvex.state === 'running' || dorvex.state === 'ended') return true;
     status(dorvex.state === 'elsewhere' ? 'The players are in the tab that plays: save or load them there.'
       : 'The game is still loading.');
     return false;
@@ -592,8 +619,12 @@
     ENV.DORVEX_VIEW = clearView ? 'clear' : 'plain';
     if (options.rateBound !== null) ENV.DORVEX_WEB_RATE_BOUND = options.rateBound;
   }
-  function start() {
-    if (!replay) askToKeep();
+  // The program loads at once, beside the question of whether this tab may
+  // play; it runs once it may (start), and only then reads the players from
+  // the browser's storage, which another tab may be writing until then.
+  let allowPlay;
+  const mayPlay = new Promise((resolve) => { allowPlay = resolve; });
+  function load() {
     window.Module = {
       arguments: options.args ? options.args.split(/\s+/).filter(Boolean) : [],
       canvas,
@@ -603,16 +634,17 @@
         const FS = Module.FS;
         FS.mkdir(Home);
         FS.mkdir(Out);
-        if (!replay) {
-          FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, Home);
-          Module.addRunDependency('storage');
-          FS.syncfs(true, (error) => {
-            if (error) status('The browser\'s storage cannot be read: the players will not be kept.');
-            Module.removeRunDependency('storage');
-          });
-        }
+        if (!replay) FS.mount(Module.IDBFS || FS.filesystems.IDBFS, {}, Home);
         FS.chdir(Home);
         environment(Module.ENV);
+        Module.addRunDependency('play');
+        mayPlay.then(() => {
+          if (replay) { Module.removeRunDependency('play'); return; }
+          FS.syncfs(true, (error) => {
+            if (error) status('The browser\'s storage cannot be read: the players will not be kept.');
+            Module.removeRunDependency('play');
+          });
+        });
       }],
       onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); applyLevels(); setState('running'); },
     };
@@ -620,6 +652,10 @@
     script.src = 'dorvex.js';
     script.onerror = () => status('dorvex.js could not be loaded.');
     document.body.appendChild(script);
+  }
+  function start() {
+    if (!replay) askToKeep();
+    allowPlay();
   }
 
   // Only one tab of a site plays: two would overwrite each other's register.
@@ -671,5 +707,6 @@
       else start();
     }, 200);
   }
+  load();
   startAlone();
 })();

@@ -8,7 +8,7 @@
     screen standing still, with the sound started by a real click (on) and
     without (off): summed over the browser's processes, in the same run as the
     SDL host under Xvfb showing the same screen; in Chromium also with the
-    game's tab hidden behind another.
+    game's window minimized, which hides the page.
   tools/dev/web_bench.py [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES]
       (defaults build-web/site build 20 chromium,firefox,webkit)
 """
@@ -96,6 +96,36 @@ def cpu_ticks(pids):
     return ticks
 
 
+def thread_ticks(pids):
+    """CPU ticks of every thread of the processes, by (pid, tid): (thread name, ticks)."""
+    ticks = {}
+    for p in pids:
+        try:
+            tids = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for t in tids:
+            try:
+                with open(f"/proc/{p}/task/{t}/comm") as f:
+                    name = f.read().strip()
+                with open(f"/proc/{p}/task/{t}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                ticks[(p, t)] = (name, int(fields[11]) + int(fields[12]))
+            except OSError:
+                pass
+    return ticks
+
+
+def busiest_threads(before, after, wall, count=6):
+    """The threads that cost most between two readings, by name, as "name x.x %"."""
+    by_name = {}
+    for key, (name, ticks) in after.items():
+        if key in before and ticks >= before[key][1]:
+            by_name[name] = by_name.get(name, 0) + ticks - before[key][1]
+    top = sorted(by_name.items(), key=lambda kv: -kv[1])[:count]
+    return ", ".join(f"{name} {100 * t / TICK / wall:.1f} %" for name, t in top)
+
+
 def cpu_between(before, after):
     """CPU seconds between two readings, of the processes in both (one that ended is left out)."""
     return sum(after[p] - before[p] for p in after if p in before and after[p] >= before[p]) / TICK
@@ -129,14 +159,16 @@ def cpu(site, driver, engine, display):
             driver.get(site.url(seed=1, keys=script))
             webpage.wait_state(driver, "running")
             if sound:
-                webpage.click(driver, "#screen")
+                webpage.click(driver, "#screen-area")
             time.sleep(8)  # title, sound question, name: both reach the screen
             playing = driver.execute_script("return dorvex.soundPlaying ? dorvex.soundPlaying() : null")
             browser = descendants(browser_root(driver, engine))
             side = side_pids(driver, engine)
+            th0 = thread_ticks(browser)
             b0, x0, s0, t0 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
             time.sleep(SECONDS)
             b1, x1, s1, t1 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
+            th1 = thread_ticks(browser)
             sdl.terminate()
             sdl.wait()
             wall = t1 - t0
@@ -144,25 +176,27 @@ def cpu(site, driver, engine, display):
                      if side else "")
             print(f"{engine}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
                   f"{100 * cpu_between(b0, b1) / wall:.1f} % of a core{extra} ({len(b1)} of {len(browser)} processes "
-                  f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %")
+                  f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %\n"
+                  f"    busiest threads: {busiest_threads(th0, th1, wall)}")
 
 
 def hidden(site, driver):
+    """The main menu with its window minimized: headless Chromium hides the page then
+    (a tab behind another stays shown there)."""
     driver.get(site.url(seed=1, keys=SCREENS["main menu (music, idle animation)"]))
     webpage.wait_state(driver, "running")
-    webpage.click(driver, "#screen")
+    webpage.click(driver, "#screen-area")
     time.sleep(8)
-    game = driver.current_window_handle
-    driver.switch_to.new_window("tab")
-    driver.get("about:blank")
+    driver.minimize_window()
     time.sleep(2)
+    hidden_now = driver.execute_script("return document.hidden")
     browser = descendants(browser_root(driver, "chromium"))
     b0, t0 = cpu_ticks(browser), time.monotonic()
     time.sleep(SECONDS)
     b1, t1 = cpu_ticks(browser), time.monotonic()
-    driver.close()
-    driver.switch_to.window(game)
-    print(f"chromium, CPU, main menu in a hidden tab: {100 * cpu_between(b0, b1) / (t1 - t0):.1f} % of a core")
+    driver.maximize_window()
+    print(f"chromium, CPU, main menu in a minimized window (document.hidden: {hidden_now}): "
+          f"{100 * cpu_between(b0, b1) / (t1 - t0):.1f} % of a core")
 
 
 def main():

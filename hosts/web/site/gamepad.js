@@ -1,6 +1,7 @@
-// Gamepads on the page: every frame the Gamepad API's pads (standard layout)
-// go to the game's pad mapping as one pad (dorvex.sendPad), which types the
-// keys the buttons stand for. The name picker the mapping keeps is drawn here,
+// Gamepads on the page: every frame while a pad is connected the Gamepad
+// API's pads (standard layout) go to the game's pad mapping as one pad
+// (dorvex.sendPad), which types the keys the buttons stand for. With no pad
+// the page asks for no frames at all. The name picker the mapping keeps is drawn here,
 // over the screen, never on it.
 (function () {
   'use strict';
@@ -26,15 +27,17 @@
   function pressed(button) { return Boolean(button) && (button.pressed || button.value > 0.5); }
   function axis(value) { return Math.max(-32768, Math.min(32767, Math.round((value || 0) * 32767))); }
 
-  // Every pad's buttons together; the stick of the first pad that leans.
+  // Every pad's buttons together; the stick of the first pad that leans;
+  // whether any pad is there.
   function state() {
-    let held = 0, x = 0, y = 0;
+    let held = 0, x = 0, y = 0, pads = 0;
     for (const pad of navigator.getGamepads() || []) {
       if (!pad || pad.connected === false) continue;
+      ++pads;
       for (const [index, bit] of Buttons) if (pressed(pad.buttons[index])) held |= 1 << bit;
       if (!x && !y && pad.axes) { x = axis(pad.axes[0]); y = axis(pad.axes[1]); }
     }
-    return [held, x, y];
+    return [held, x, y, pads];
   }
 
   let picker = null;
@@ -77,17 +80,28 @@
     picker.shown = at;
   }
 
-  let last = '';
+  let last = '', polling = false;
   function frame() {
-    requestAnimationFrame(frame);
-    if (page.state !== 'running') return;
-    const [held, x, y] = state();
+    const [held, x, y, pads] = state();
     const now = held + ',' + x + ',' + y;
+    const pickerOpen = picker && !picker.grid.hidden;
+    // The last pad gone, with nothing held and nothing left to say: no more frames.
+    polling = pads > 0 || now !== last || pickerOpen;
+    if (polling) requestAnimationFrame(frame);
+    if (page.state !== 'running') return;
     // Nothing held and nothing changed: no call (the mapping's settling and
     // repeat only run while something is held).
-    if (!held && now === last && !(picker && !picker.grid.hidden)) return;
+    if (!held && now === last && !pickerOpen) return;
     last = now;
     showPicker(page.sendPad(held, x, y));
   }
-  requestAnimationFrame(frame);
+  function poll() {
+    if (polling) return;
+    polling = true;
+    requestAnimationFrame(frame);
+  }
+  // A browser tells of a pad once it is plugged in or, for one already there,
+  // once a button is pressed.
+  window.addEventListener('gamepadconnected', poll);
+  if (state()[3] > 0) poll();
 })();

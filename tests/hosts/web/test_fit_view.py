@@ -5,6 +5,7 @@ the native host shows with DORVEX_VIEW=clear while the trace stays the same."""
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 import game_keys
@@ -77,6 +78,11 @@ SHARPNESS += UNSHARP
 SHOWN_SHARPNESS += UNSHARP
 
 
+VIEW_PIXELS = """
+const pixels = () => { const v = document.getElementById('view');
+  return v.getContext('2d').getImageData(0, 0, v.width, v.height).data; };"""
+
+
 class FitAndClearView(webpage.SiteTest):
     @classmethod
     def setUpClass(cls):
@@ -135,6 +141,30 @@ class FitAndClearView(webpage.SiteTest):
                     wrong, blended = self.driver.execute_async_script(SHOWN_SHARPNESS, shot)
                     self.assertEqual(wrong, 0, "shown: pixels away from a game pixel's edge that are not that pixel")
                     self.assertGreater(blended, 0)
+
+    def test_a_picture_painted_in_pieces_is_the_picture_painted_whole(self):
+        # The view is painted where the game drew since the last frame; a new
+        # size paints it whole. Moving the figure paints it in pieces.
+        d = self.driver
+        self.set_viewport(1280, 800, 1)
+        d.get(self.site.url(seed=1, keys=GAME + " Right Down Right wait:500 shot:moved.png", args="e"))
+        webpage.wait_for(d, "dorvex.shots['moved.png']", 60)
+        game_keys.wait_still(d)
+        self.assertTrue(self.picture()["picture"]["fit"])
+        d.execute_script(VIEW_PIXELS + "window.inPieces = pixels();")
+        self.set_viewport(1366, 768, 1)
+        self.set_viewport(1280, 800, 1)
+        time.sleep(0.5)  # the program paints the new size at its next frame
+        differing, lit = d.execute_script(VIEW_PIXELS + """
+            const whole = pixels(), pieces = window.inPieces;
+            let differing = 0, lit = 0;
+            for (let i = 0; i < whole.length; i += 4) {
+              differing += whole[i] !== pieces[i] || whole[i + 1] !== pieces[i + 1] || whole[i + 2] !== pieces[i + 2];
+              lit += (whole[i] | whole[i + 1] | whole[i + 2]) !== 0;
+            }
+            return [differing, lit];""")
+        self.assertGreater(lit, 0)
+        self.assertEqual(differing, 0, "view pixels painted in pieces that differ from the whole picture")
 
     def test_whole_scales_only_with_scale_whole(self):
         self.open_game(scale="whole")

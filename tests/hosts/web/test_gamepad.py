@@ -32,7 +32,8 @@ TYPED = "Enter 1 B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5"
 MOCK = """
     window.fakePad = { connected: true, axes: [0, 0, 0, 0],
       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [window.fakePad] });"""
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [window.fakePad] });
+    window.dispatchEvent(new Event('gamepadconnected'));"""
 
 
 def hold(driver, buttons, down):
@@ -48,7 +49,37 @@ def press(driver, buttons):
     hold(driver, buttons, False)
 
 
+# Before the page's scripts: a Gamepad API that counts its polls.
+COUNTING = """
+    window.pads = []; window.padPolls = 0;
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true,
+      value: () => { ++window.padPolls; return window.pads; } });"""
+
+
 class GamepadPlaysTheGame(webpage.SiteTest):
+    def test_the_page_polls_only_while_a_pad_is_there(self):
+        d = webpage.browser(width=1024, height=768)
+        polls = lambda: d.execute_script("return window.padPolls")  # noqa: E731
+        try:
+            d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNTING})
+            d.get(self.site.url(seed=7, args="e"))
+            webpage.wait_state(d, "running")
+            time.sleep(0.5)
+            before = polls()
+            time.sleep(1.0)
+            self.assertEqual(polls(), before, "polled with no pad")
+            d.execute_script("window.pads = [{ connected: true, axes: [0, 0], buttons: [] }];"
+                             "window.dispatchEvent(new Event('gamepadconnected'));")
+            time.sleep(0.5)
+            self.assertGreater(polls() - before, 5, "a connected pad is polled every frame")
+            d.execute_script("window.pads = []; window.dispatchEvent(new Event('gamepaddisconnected'));")
+            time.sleep(0.3)
+            gone = polls()
+            time.sleep(1.0)
+            self.assertEqual(polls(), gone, "polled after the last pad left")
+        finally:
+            d.quit()
+
     def test_a_pad_game_reads_the_keys_of_the_typed_game(self):
         d = webpage.browser(width=1024, height=768)
         try:

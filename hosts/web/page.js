@@ -132,13 +132,15 @@
     prescaledContext.imageSmoothingEnabled = false;
     prescaledContext.drawImage(canvas, x0, y0, x1 - x0, y1 - y0, x0 * k, y0 * k, (x1 - x0) * k, (y1 - y0) * k);
     // A view pixel blends the game pixels it covers and half a scaled-up pixel
-    // around them: one game pixel more on each side reaches all it can touch.
-    const sx = view.width / Width, sy = view.height / Height;
-    const vx0 = Math.max(0, Math.floor((x0 - 1) * sx)), vy0 = Math.max(0, Math.floor((y0 - 1) * sy));
-    const vx1 = Math.min(view.width, Math.ceil((x1 + 1) * sx)), vy1 = Math.min(view.height, Math.ceil((y1 + 1) * sy));
+    // around them: one game pixel more above and below reaches all it can
+    // touch. The clip spans whole rows: where its left or right edge lies
+    // inside the picture Chromium blends the edge's pixels with less than
+    // the whole would.
+    const sy = view.height / Height;
+    const vy0 = Math.max(0, Math.floor((y0 - 1) * sy)), vy1 = Math.min(view.height, Math.ceil((y1 + 1) * sy));
     viewContext.save();
     viewContext.beginPath();
-    viewContext.rect(vx0, vy0, vx1 - vx0, vy1 - vy0);
+    viewContext.rect(0, vy0, view.width, vy1 - vy0);
     viewContext.clip();
     viewContext.imageSmoothingEnabled = true;
     viewContext.imageSmoothingQuality = 'low';   // bilinear, no mipmaps

@@ -1,8 +1,12 @@
-// Benchmarks of the emulated PC's hot primitives and of the headless clock.
+// Benchmarks of the emulated PC's hot primitives, of the headless clock and
+// of what a host that follows a sound device adds to the sound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <vector>
+
+#include "hosts/common/audio/drift_resampler.h"
 
 #include "pc/clock.h"
 #include "pc/graph.h"
@@ -66,5 +70,22 @@ void BM_HeadlessSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessSpeed)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+// One second of sound resampled in 20 ms pieces at a ratio 0.3 % off, as a
+// host following its device does (the page's rate control).
+void BM_DriftResamplerSecond(benchmark::State& state) {
+  std::vector<int16_t> piece(882);
+  for (size_t i = 0; i < piece.size(); ++i) piece[i] = int16_t(8000 * std::sin(double(i) * 0.07));
+  DriftResampler drift;
+  std::vector<int16_t> out;
+  for (auto _ : state) {
+    for (int k = 0; k < 50; ++k) {
+      out.clear();
+      drift.Process(piece.data(), piece.size(), 1.003, out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_DriftResamplerSecond)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -260,6 +260,20 @@ bool ReadWholeRegularFile(std::string path, std::size_t maxBytes, std::string& b
   return ok;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fresh) {
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
 void ReadRecord(DosFile& f, void* buffer) {
   if (std::fread(buffer, 1, f.recordSize, f.fp) != f.recordSize) ReadFailed(f);
   ++f.recordsRead;

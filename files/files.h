@@ -112,3 +112,8 @@ void ResetFiles();
 // empty) when it is missing, not a regular file, a link the link rule refuses,
 // larger or unreadable.
 bool ReadWholeRegularFile(std::string path, std::size_t maxBytes, std::string& bytes);
+
+// Writes bytes as the whole of the file at path, never through a link: a file
+// made anew where `fresh` (false if anything is there already), else one made
+// or written over. False when it cannot be written whole.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fresh);

@@ -116,19 +116,6 @@ void RemoveReplayDir(int) {
   replayDir.clear();
 }
 
-// The recorded starting file, made new (never through a link, never over an entry).
-bool LayOut(const std::string& name, const std::string& bytes) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  return close(fd) == 0 && done == bytes.size();
-}
-
 // A replay plays in a private directory of its own (0700): a fresh one,
 // removed at the end unless DORVEX_KEEP_REPLAY_DIR=1, or DORVEX_REPLAY_DIR
 // (made if missing) when it passes NamedDirProblem.
@@ -161,8 +148,8 @@ bool EnterReplayDir(const RecordingHeader& h) {
     keepReplayDir = keep && std::strcmp(keep, "1") == 0;
     AtHalt(RemoveReplayDir);
   }
-  for (const auto& [name, bytes] : h.files) {
-    if (bytes && !LayOut(name, *bytes)) {
+  for (const auto& [name, bytes] : h.files) {  // each made new, never over an entry
+    if (bytes && !WriteWholeFile(name, *bytes, true)) {
       std::fprintf(stderr, "cannot lay out %s in the replay directory %s: %s\n", name.c_str(),
                    dir.c_str(), std::strerror(errno));
       RemoveReplayDir(0);  // the run ends before it starts, not through Halt

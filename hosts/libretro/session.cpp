@@ -88,21 +88,6 @@ std::string Spelling(const std::string& dir, const std::string& name) {
   return found;
 }
 
-// Writes a file of the game directory, never through a link: a file made anew
-// (`fresh`), else one made or written over.
-bool WriteFile(const std::string& path, const std::string& bytes, bool fresh) {
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_EXCL : O_TRUNC);
-  const int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  return close(fd) == 0 && done == bytes.size();
-}
-
 // The starting files of a recording, laid out in the game directory as the
 // recorded run found them (every other spelling of the name removed first). A
 // file of the player's that differs from the state's is kept under the same
@@ -113,11 +98,11 @@ bool LayOutStartingFiles(const std::string& dir, const RecordingHeader& header) 
       const std::string path = dir + "/" + there;
       std::string now;
       const bool read = ReadWholeRegularFile(path, MaxRecordingBytes, now);
-      if (read && !now.empty() && !(bytes && now == *bytes) && !WriteFile(path + Session::ReplacedSuffix, now, false))
+      if (read && !now.empty() && !(bytes && now == *bytes) && !WriteWholeFile(path + Session::ReplacedSuffix, now, false))
         return false;
       if (unlink(path.c_str()) != 0) return false;
     }
-    if (bytes && !WriteFile(dir + "/" + name, *bytes, true)) return false;
+    if (bytes && !WriteWholeFile(dir + "/" + name, *bytes, true)) return false;
   }
   return true;
 }

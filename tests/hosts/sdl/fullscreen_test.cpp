@@ -126,6 +126,14 @@ class BareX : public ::testing::Test {
     }
   }
 
+  // Waits up to 10 s for the game's raw dump of that name and keeps it in frame_.
+  bool WaitForDump(const char* name) {
+    for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      frame_ = ReadFrame((dir_ / name).string());
+    }
+    return !frame_.empty();
+  }
   Window FindWindow() {
     for (int tries = 0; tries < 200; ++tries) {
       Window root, parent, *children = nullptr;
@@ -264,11 +272,7 @@ TEST_F(BareX, AltEnterFillsTheScreenAtAWholeScaleAndComesBackToTheScaledFrame) {
   StartGame();
   const Window w = FindWindow();
   ASSERT_NE(w, 0u) << "no window";
-  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    frame_ = ReadFrame((dir_ / "menu.dump").string());
-  }
-  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  ASSERT_TRUE(WaitForDump("menu.dump")) << "the game did not reach its menu";
   std::string first;
   const Place windowed = PlaceOf(w);
   EXPECT_EQ(windowed.w, 1280);
@@ -300,11 +304,7 @@ TEST_F(BareX, F12SwitchesTheClearViewOnTheFloorAndBack) {
   StartGame("1", "Space 0 A n n Enter y Enter 1 wait:1500 shot:floor.dump");
   const Window w = FindWindow();
   ASSERT_NE(w, 0u) << "no window";
-  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    frame_ = ReadFrame((dir_ / "floor.dump").string());
-  }
-  ASSERT_FALSE(frame_.empty()) << "the game did not reach the floor";
+  ASSERT_TRUE(WaitForDump("floor.dump")) << "the game did not reach the floor";
   std::string first;
   ASSERT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "plain, first at " << first;
 
@@ -342,11 +342,7 @@ TEST_F(BareLaptopX, FullscreenFitsThePictureToTheScreensHeightWithSharpEdges) {
   StartGame("1");
   const Window w = FindWindow();
   ASSERT_NE(w, 0u) << "no window";
-  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    frame_ = ReadFrame((dir_ / "menu.dump").string());
-  }
-  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  ASSERT_TRUE(WaitForDump("menu.dump")) << "the game did not reach its menu";
   std::string first;
   EXPECT_EQ(Mismatches(w, 640, 480, 1, 0, 0, first), 0) << "before fullscreen, first at " << first;
   AltEnter(w);
@@ -363,11 +359,7 @@ TEST_F(BareX, AWindowDestroyedFromOutsideEndsTheRunLikeAClosedOne) {
   StartGame();
   const Window w = FindWindow();
   ASSERT_NE(w, 0u) << "no window";
-  for (int tries = 0; tries < 200 && frame_.empty(); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    frame_ = ReadFrame((dir_ / "menu.dump").string());
-  }
-  ASSERT_FALSE(frame_.empty()) << "the game did not reach its menu";
+  ASSERT_TRUE(WaitForDump("menu.dump")) << "the game did not reach its menu";
   XDestroyWindow(x_, w);
   XSync(x_, False);
   int status = 0;

@@ -22,7 +22,7 @@ packages="$packages pulseaudio pulseaudio-utils"  # a real sound server for the 
 package_packages="$play_packages dpkg-dev debhelper libx11-dev libgtest-dev git"  # debian/control's Build-Depends
 # The browser version: emcc, and dpkg-dev for Debian's sources of the libraries it builds with it.
 web_packages="$play_packages emscripten dpkg-dev"
-packages="$packages emscripten"
+packages="$packages emscripten nodejs"  # nodejs: the page's sound worklet is also tested on its own
 packages="$packages dpkg-dev debhelper git lintian appstream desktop-file-utils man-db"  # the Debian packages and their checks
 
 jobs="$(nproc 2>/dev/null || echo 2)"

@@ -17,6 +17,11 @@ function joined(parts) {
   return all;
 }
 
+function silent(s) {
+  for (let i = 0; i < s.length; ++i) if (s[i] !== 0) return false;
+  return true;
+}
+
 function toInt16(s) {
   const k = new Int16Array(s.length);
   for (let i = 0; i < s.length; ++i) k[i] = Math.round(s[i] * 32768);
@@ -36,7 +41,7 @@ class DorvexOutput extends AudioWorkletProcessor {
     this.fadeIn = false;              // the next samples played fade in
     this.dry = false;                 // ran dry while sound played, not yet refilled
     this.ending = false;              // no more is coming: all that is queued plays
-    this.counts = { dryRuns: 0, silence: 0, overflows: 0, dropped: 0, taken: 0 };
+    this.counts = { dryRuns: 0, silence: 0, overflows: 0, dropped: 0, trimmed: 0, taken: 0 };
     this.blocks = 0;
     this.received = 0;                // every sample that arrived, and their check value
     this.check = 0;
@@ -68,12 +73,16 @@ class DorvexOutput extends AudioWorkletProcessor {
       return;
     }
     const s = message;                // the samples
+    this.received += s.length;
+    if (this.keep) this.keepCopy(s);
+    if (this.written - this.read + s.length > this.most && silent(s)) {
+      this.counts.trimmed += s.length;
+      return;
+    }
     const at = this.written & (RingSize - 1);
     const first = Math.min(s.length, RingSize - at);
     this.ring.set(first === s.length ? s : s.subarray(0, first), at);
     if (first < s.length) this.ring.set(s.subarray(first), 0);
-    this.received += s.length;
-    if (this.keep) this.keepCopy(s);
     this.written += s.length;
     if (this.written - this.read > this.most) this.cutToLead();
   }
@@ -153,8 +162,9 @@ class DorvexOutput extends AudioWorkletProcessor {
     }
     this.counts.taken += taken.length;
     if (this.played) this.played.push(toInt16(taken));
+    // `read`: the samples handed over that are no longer queued, played or left out.
     if (++this.blocks % ReportEvery === 0)
-      this.port.postMessage({ read: this.read, at: currentTime, waiting: this.waiting, counts: this.counts });
+      this.port.postMessage({ read: this.read + this.counts.trimmed, at: currentTime, waiting: this.waiting, counts: this.counts });
     return true;
   }
 }

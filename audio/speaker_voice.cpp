@@ -10,7 +10,11 @@ constexpr double StepCutoff = 0.44;         // cycles a sample: 19.4 kHz at 44.1
 constexpr double StepAttenuationDb = 100;   // reached from 0.49 cycles a sample on
 
 // The band-limited unit step: the running integral of a Kaiser-windowed sinc
-// over [-HalfWidth, HalfWidth], at 1/Phases sample spacing.
+// over [-HalfWidth, HalfWidth], at 1/Phases sample spacing. The kernel is
+// even and its points lie symmetrically (each a whole multiple of a power of
+// two), so the second half of them is the first half read backwards: half
+// the work, the same table to the bit. Built at the first edge, not when the
+// voice is made: the browser's page starts sooner (it took 5-14 ms there).
 const std::vector<float>& StepTable() {
   static const std::vector<float> table = [] {
     constexpr int Fine = 4;  // integration points per table point
@@ -18,9 +22,12 @@ const std::vector<float>& StepTable() {
     const int points = 2 * HalfWidth * Phases;
     std::vector<double> integral(points + 1, 0);
     const double dt = 1.0 / (Phases * Fine);
-    double sum = 0, prev = kernel(-HalfWidth);
-    for (int i = 1; i <= points * Fine; ++i) {
-      const double h = kernel(-HalfWidth + i * dt);
+    const int last = points * Fine;
+    std::vector<double> half(last / 2 + 1);
+    for (int i = 0; i <= last / 2; ++i) half[i] = kernel(-HalfWidth + i * dt);
+    double sum = 0, prev = half[0];
+    for (int i = 1; i <= last; ++i) {
+      const double h = half[i <= last / 2 ? i : last - i];
       sum += (prev + h) * dt / 2;
       prev = h;
       if (i % Fine == 0) integral[i / Fine] = sum;
@@ -32,7 +39,11 @@ const std::vector<float>& StepTable() {
   }();
   return table;
 }
+}  // namespace
 
+const std::vector<float>& SpeakerStepTable() { return StepTable(); }
+
+namespace {
 // The band-limited step at x samples from its moment.
 double StepAt(double x) {
   const std::vector<float>& t = StepTable();
@@ -48,9 +59,7 @@ double StepAt(double x) {
 SpeakerVoice::SpeakerVoice(int sampleRate)
     : rate_(sampleRate),
       lowPass_(ButterworthLowPass(ConeHighHz, sampleRate)),
-      highPass_(ButterworthHighPass(ConeLowHz, sampleRate)) {
-  StepTable();
-}
+      highPass_(ButterworthHighPass(ConeLowHz, sampleRate)) {}
 
 // A step of `height` at time t, centred StepDelaySamples later: the samples
 // around it get the band-limited shape minus the plain step, which is added

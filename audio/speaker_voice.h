@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "audio/filter_design.h"
 
@@ -48,3 +49,8 @@ class SpeakerVoice {
   std::array<double, Ring> residual_{}, levelChange_{};
   Biquad lowPass_, highPass_;
 };
+
+// The band-limited unit step the edges are made of: from 0 at StepDelaySamples
+// before its moment to 1 as many after, 256 points a sample (and a guard of 1).
+// Built once, at the first edge any voice makes.
+const std::vector<float>& SpeakerStepTable();

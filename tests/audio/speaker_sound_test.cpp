@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "audio/filter_design.h"
+#include "audio/speaker_voice.h"
 #include "tests/audio/mixer_fixture.h"
 #include "tools/dev/sound_analysis.h"
 
@@ -39,6 +42,32 @@ INSTANTIATE_TEST_SUITE_P(Tones, SpeakerTone,
                          [](const auto& info) {
                            return std::to_string(info.param.hz) + "HzAt" + std::to_string(info.param.rate);
                          });
+
+// The step's table as its definition says, every integration point of the
+// kernel evaluated in order (the voice reads half of them backwards): the same
+// floats, bit for bit, or every edge the speaker makes would change.
+TEST(SpeakerSound, TheStepTableIsTheIntegralOfTheWholeKernel) {
+  constexpr int Half = SpeakerVoice::StepDelaySamples, Phases = 256, Fine = 4;
+  const WindowedSinc kernel(0.44, Half, KaiserBeta(100));
+  const int points = 2 * Half * Phases;
+  const double dt = 1.0 / (Phases * Fine);
+  std::vector<double> integral(size_t(points) + 1, 0);
+  double sum = 0, prev = kernel(-Half);
+  for (int i = 1; i <= points * Fine; ++i) {
+    const double h = kernel(-Half + i * dt);
+    sum += (prev + h) * dt / 2;
+    prev = h;
+    if (i % Fine == 0) integral[size_t(i / Fine)] = sum;
+  }
+  std::vector<float> expected(size_t(points) + 2, 1);
+  for (int i = 0; i <= points; ++i) expected[size_t(i)] = float(integral[size_t(i)] / sum);
+
+  const std::vector<float>& table = SpeakerStepTable();
+  ASSERT_EQ(table.size(), expected.size());
+  EXPECT_EQ(std::memcmp(table.data(), expected.data(), table.size() * sizeof(float)), 0);
+  EXPECT_EQ(table.front(), 0.0f);
+  EXPECT_EQ(table[size_t(points) / 2], 0.5f) << "the step's middle at its moment";
+}
 
 TEST(SpeakerSound, QuietOnlyOnceTheToneHasDiedAway) {
   SoundMixer mixer(Rate);

@@ -75,7 +75,9 @@ void ExpectSharp(const PicturePlace& place) {
       worst = std::max(worst, blendsInARow);
     }
     EXPECT_LE(worst, 1) << what << ": an edge blends into one screen pixel at most (" << place.w << " wide)";
-    if (!place.whole && place.w % 640) EXPECT_GT(blends, 0) << what << ": resampled, not dropped or doubled";
+    if (!place.whole && place.w % 640) {
+      EXPECT_GT(blends, 0) << what << ": resampled, not dropped or doubled";
+    }
   };
   const int row = place.y + place.h / 4, column = place.x + place.w / 2;
   check([&](int i) { return area[size_t(row) * aw + place.x + i]; }, place.w, "across the columns");

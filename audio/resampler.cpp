@@ -20,6 +20,7 @@ Resampler::Resampler(int inRate, int outRate) {
   const double scale = std::min(1.0, double(outRate) / inRate);  // narrower when decimating
   taps_ = int(std::ceil(TapsAtUnity / scale / 4)) * 4;  // a multiple of 4
   phases_ = int(std::min<uint64_t>(outStep_, MaxPhases));
+  rowPerStep_ = uint64_t(phases_) == outStep_;
   const double half = taps_ / 2.0;
   const WindowedSinc kernel(CutoffShare * scale, half, KaiserBeta(AttenuationDb));
   // Row p: the filter for an output that lies p / phases_ of an input sample
@@ -42,7 +43,7 @@ float Weighted(const Frame& f, const Frame& w) { return w[0] * f[0] + w[1] * f[1
 void Resampler::Push(const Frame& f) {
   history_[size_t(head_)] = history_[size_t(head_ + taps_)] = f;
   mixed_[size_t(head_)] = mixed_[size_t(head_ + taps_)] = Weighted(f, weights_);
-  head_ = (head_ + 1) % taps_;
+  if (++head_ == taps_) head_ = 0;
   ++read_;
 }
 
@@ -54,6 +55,10 @@ void Resampler::SetWeights(const Frame& weights) {
 // The table row for the current output, and how far it lies towards the next
 // row (0 whenever every phase has its own row).
 const float* Resampler::Row(float& fraction) const {
+  if (rowPerStep_) {
+    fraction = 0;
+    return &table_[size_t(num_) * size_t(taps_)];
+  }
   const uint64_t at = num_ * uint64_t(phases_);
   fraction = float(at % outStep_) / float(outStep_);
   return &table_[size_t(at / outStep_) * size_t(taps_)];
@@ -91,6 +96,13 @@ float Resampler::FilterMixed() const {
 
 void Resampler::Advance() {
   num_ += inStep_;
+  if (inStep_ < outStep_) {  // up: at most one input frame further
+    if (num_ >= outStep_) {
+      num_ -= outStep_;
+      ++base_;
+    }
+    return;
+  }
   base_ += num_ / outStep_;
   num_ %= outStep_;
 }

@@ -66,6 +66,7 @@ class Resampler {
   int taps_ = 0;
   uint64_t inStep_ = 1, outStep_ = 1;  // input time advances inStep_ / outStep_ a sample
   int phases_ = 1;                     // rows of the table
+  bool rowPerStep_ = false;            // a row for every position: no interpolation between rows
   uint64_t base_ = 0, num_ = 0;        // input position: base_ + num_ / outStep_
   uint64_t read_ = 0;                  // input frames pushed so far
   std::vector<float> table_;           // (phases_ + 1) rows of taps_

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/fade.h"
+#include "audio/sample_round.h"
 
 SoundMixer::SoundMixer(int sampleRate) : rate_(sampleRate), speaker_(sampleRate), music_(sampleRate) {}
 
@@ -22,7 +23,7 @@ void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
   for (; sample_ < end; ++sample_) {
     const double v = levelled_ ? speaker_.Next() * speakerLevel_.Next() + music_.Next() * musicLevel_.Next()
                                : speaker_.Next() + music_.Next();
-    out.push_back(int16_t(std::clamp(std::lround(v), -32768L, 32767L)));
+    out.push_back(RoundToSample(v));
   }
 }
 

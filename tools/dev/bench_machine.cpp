@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "audio/sound_mixer.h"
 #include "hosts/common/audio/drift_resampler.h"
 
 #include "pc/clock.h"
@@ -87,5 +89,29 @@ void BM_DriftResamplerSecond(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DriftResamplerSecond)->Unit(benchmark::kMicrosecond);
+
+// One second of the game's music, all four channels heard (one steady mix),
+// mixed in 15 ms pieces as the window renders it. The module is
+// DORVEX_BENCH_MODULE, else data/dorvex.mod of the build directory it runs in.
+void BM_MusicSecond(benchmark::State& state) {
+  const char* path = std::getenv("DORVEX_BENCH_MODULE");
+  SoundMixer mixer(44100);
+  mixer.MusicStart(path ? path : "data/dorvex.mod", 14000);
+  if (!mixer.MusicPlaying()) {
+    state.SkipWithError("no module (set DORVEX_BENCH_MODULE)");
+    return;
+  }
+  const uint8_t mix[4] = {255, 200, 160, 120};
+  mixer.MusicVolumes(mix);
+  std::vector<int16_t> out;
+  for (auto _ : state) {
+    for (int k = 0; k < 67; ++k) {
+      out.clear();
+      mixer.RenderTo(mixer.Position() + 661, out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_MusicSecond)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

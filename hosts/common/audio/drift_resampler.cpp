@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "audio/filter_design.h"
+#include "audio/sample_round.h"
 
 namespace {
 constexpr double AttenuationDb = 80;
@@ -52,7 +53,7 @@ void DriftResampler::Process(const int16_t* in, size_t n, double ratio, std::vec
   input_.insert(input_.end(), in, in + n);
   const double step = 1 / ratio;
   while (size_t(position_) + Taps / 2 < input_.size()) {
-    out.push_back(int16_t(std::clamp(std::lround(At(position_)), -32768L, 32767L)));
+    out.push_back(RoundToSample(At(position_)));
     position_ += step;
   }
   // Keep what the next output reads.

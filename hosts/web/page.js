@@ -44,6 +44,22 @@
   const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   const prescaled = document.createElement('canvas');
   const prescaledContext = prescaled.getContext('2d', { alpha: false });
+  // The program's frame and its resampled view as image data, over its memory.
+  let image = null, viewImage = null;
+  // While the view shows, the canvas of the game's own 640 x 480 pixels is
+  // brought up to date only when something reads it: a shot, the page's
+  // resampling, or anyone who asks it for its context (a test, a tool).
+  let screenStale = null;                 // x0, y0, x1, y1 of what it lacks
+  function syncScreen() {
+    if (!screenStale || !image || !image.data.length) return;   // (memory grown: at the next frame)
+    const [x0, y0, x1, y1] = screenStale;
+    screenStale = null;
+    context.putImageData(image, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  }
+  for (const name of ['getContext', 'toDataURL', 'toBlob']) {
+    const own = canvas[name].bind(canvas);
+    canvas[name] = (...args) => { syncScreen(); return own(...args); };
+  }
 
   const dorvex = window.dorvex = {
     buildId: '@DORVEX_BUILD_ID@',
@@ -54,7 +70,7 @@
     firstFrameAt: null,                   // ms from the navigation's start to the first frame not black
     startedAt: null,                      // ms from the navigation's start to the program's start
     sendKey, sendPad, toggleFullscreen, relayout,
-    readFile, canvasPng: () => canvas.toDataURL('image/png'),
+    readFile, canvasPng: () => canvas.toDataURL('image/png'),   // (brought up to date first, as below)
     soundReport,
     soundPlaying: () => sound.started && sound.context.state === 'running',
     soundState,
@@ -76,9 +92,10 @@
 
   // ---- Layout: as large as fits in device pixels. A whole scale where it fills
   // at least WholeEnough of that (the canvas itself, pixelated); between whole
-  // scales the canvas scaled up whole past the size and then down to it
-  // linearly, so each game pixel's edge blends into one device pixel at most.
-  // With scale=whole: the largest whole scale, else a smoothed fit below 1.
+  // scales a view of that size, which the program resamples where the frame
+  // changed as the window does (each game pixel's edge blends into one device
+  // pixel at most). With scale=whole: the largest whole scale, else a
+  // smoothed fit below 1.
   const WholeEnough = 0.95;               // as the window's (hosts/common/fit_scale.h)
   let fitting = false;
   function relayout() {
@@ -93,19 +110,31 @@
     fitting = !options.wholeScale && !(whole >= 1 && whole >= WholeEnough * fit && wholeCss);
     const scale = whole >= 1 && !fitting ? whole : fit;
     const shown = fitting ? view : canvas;
+    let resized = false;
     if (fitting) {
       const quarter = wholeCssQuarter(Math.max(1, Math.floor(fit * Width / 4)), ratio);  // 4:3: square pixels
-      view.width = 4 * quarter;
-      view.height = 3 * quarter;
+      resized = view.width !== 4 * quarter || view.height !== 3 * quarter;
+      if (resized) {                      // (which clears it)
+        view.width = 4 * quarter;
+        view.height = 3 * quarter;
+      }
     }
     shown.style.width = (fitting ? view.width : Width * scale) / ratio + 'px';
     shown.style.height = (fitting ? view.height : Height * scale) / ratio + 'px';
     canvas.classList.toggle('smooth', whole < 1);
     canvas.hidden = fitting;
     view.hidden = !fitting;
+    if (!fitting) syncScreen();
     dorvex.picture = { fit: fitting, width: fitting ? view.width : Math.round(Width * scale),
       height: fitting ? view.height : Math.round(Height * scale) };  // in device pixels
-    paintView(0, 0, Width, Height);
+    applyFit();
+    if (resized || dorvex.state !== 'running') paintView(0, 0, Width, Height);   // until the program paints it
+  }
+  // The program paints the view while it runs; it is told the view's size.
+  function applyFit() {
+    if (!window.Module || !Module._dorvex_set_fit || dorvex.state !== 'running') return;
+    Module._dorvex_set_fit(fitting ? view.width : 0, fitting ? view.height : 0);
+    wakeSoon();
   }
   // The largest size up to `quarter` steps of 4 x 3 device pixels that is a
   // whole number of CSS pixels at this pixel ratio (every third step at 3, or
@@ -117,12 +146,14 @@
     return quarter;
   }
   function wholeNumber(v) { return Math.abs(v - Math.round(v)) < 1e-6; }
-  // Paints the view where the game's picture changed (x0, y0 to x1, y1 in game
-  // pixels): those game pixels scaled up, then the view's pixels they reach,
-  // resampled from the whole scaled-up picture under a clip, so a piece comes
-  // out as the whole would.
+  // Where the program does not paint the view (before its first frame of a
+  // new size, or once it has ended) the page does: the view where the game's
+  // picture changed (x0, y0 to x1, y1 in game pixels): those game pixels
+  // scaled up, then the view's pixels they reach, resampled from the whole
+  // scaled-up picture under a clip, so a piece comes out as the whole would.
   function paintView(x0, y0, x1, y1) {
     if (!fitting || x0 >= x1 || y0 >= y1) return;
+    syncScreen();
     const k = Math.max(1, Math.ceil(view.width / Width));
     if (prescaled.width !== Width * k) {
       prescaled.width = Width * k;
@@ -401,15 +432,35 @@
   channel.port1.onmessage = () => { const w = yielded; yielded = null; w(); };
   function yieldNow(wakeUp) { yielded = wakeUp; channel.port2.postMessage(0); }
 
-  let image = null;                       // the program's frame as image data, over its memory
-  function draw(memory, frame, rects) {
-    if (!image || image.data.buffer !== memory || image.frame !== frame) {
-      image = new ImageData(new Uint8ClampedArray(memory, frame, Width * Height * 4), Width, Height);
-      image.frame = frame;
-    }
-    for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+  function imageOver(old, memory, at, width, height) {
+    if (old && old.data.buffer === memory && old.at === at && old.width === width && old.height === height) return old;
+    const made = new ImageData(new Uint8ClampedArray(memory, at, width * height * 4), width, height);
+    made.at = at;
+    return made;
+  }
+  function draw(memory, frame, rects, resampled) {
+    image = imageOver(image, memory, frame, Width, Height);
     if (dorvex.firstFrameAt === null && lit(image.data, rects)) dorvex.firstFrameAt = performance.now();
-    paintChanged(rects);
+    if (!fitting) {
+      for (let i = 0; i < rects.length; i += 4) context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      return;
+    }
+    // The 640 x 480 canvas is not shown now: painted only when it is read.
+    const stale = screenStale || [Width, Height, 0, 0];
+    for (let i = 0; i < rects.length; i += 4) {
+      stale[0] = Math.min(stale[0], rects[i]);
+      stale[1] = Math.min(stale[1], rects[i + 1]);
+      stale[2] = Math.max(stale[2], rects[i] + rects[i + 2]);
+      stale[3] = Math.max(stale[3], rects[i + 1] + rects[i + 3]);
+    }
+    screenStale = stale;
+    if (resampled.width !== view.width || resampled.height !== view.height) {
+      paintChanged(rects);                 // the program has not the view's new size yet
+      return;
+    }
+    viewImage = imageOver(viewImage, memory, resampled.pixels, view.width, view.height);
+    const r = resampled.rects;
+    for (let i = 0; i < r.length; i += 4) viewContext.putImageData(viewImage, 0, 0, r[i], r[i + 1], r[i + 2], r[i + 3]);
   }
   // Whether a pixel of the rectangles drawn is not black (until the first is,
   // the rest of the frame is black too).
@@ -560,6 +611,7 @@
 
   // ---- The end: the text screen stays, with a button to play again.
   function ended(code) {
+    syncScreen();                         // while the program's memory still holds its last frame
     dorvex.exitCode = code;
     setState('ended');
     $('play-again').hidden = false;
@@ -648,7 +700,7 @@
           });
         });
       }],
-      onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); applyLevels(); setState('running'); },
+      onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); applyLevels(); setState('running'); applyFit(); },
     };
     const script = document.createElement('script');
     script.src = 'dorvex.js';

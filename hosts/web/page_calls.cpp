@@ -11,8 +11,11 @@ EM_JS(void, PageYield, (), {
   Asyncify.handleSleep(function(wakeUp) { dorvexPage.yieldNow(wakeUp); });
 });
 EM_JS(double, PageNowMicros, (), { return performance.now() * 1000; });
-EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count), {
-  dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4));
+EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count, const uint32_t* view, int viewW, int viewH,
+                      const int* viewRects, int viewCount), {
+  dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4),
+                  { pixels: view, width: viewW, height: viewH,
+                    rects: HEAP32.subarray(viewRects >> 2, (viewRects >> 2) + viewCount * 4) });
 });
 EM_JS(void, PageQueueSamples, (const int16_t* samples, int count), {
   dorvexPage.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));

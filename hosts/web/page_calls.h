@@ -12,8 +12,11 @@ void PageWait(double micros);
 void PageYield();
 // The page's clock in microseconds (performance.now()).
 double PageNowMicros();
-// Paints `count` rectangles (x, y, w, h each) of a 640 x 480 RGBA frame into the canvas.
-void PageDraw(const uint32_t* frame, const int* rects, int count);
+// Paints `count` rectangles (x, y, w, h each) of a 640 x 480 RGBA frame into
+// the canvas, and `viewCount` rectangles of the resampled view of viewW x viewH
+// pixels into the page's fitted view (none while a whole scale shows).
+void PageDraw(const uint32_t* frame, const int* rects, int count, const uint32_t* view, int viewW, int viewH,
+              const int* viewRects, int viewCount);
 // Hands mono samples at 44,100 Hz to the page's audio (dropped until it started).
 void PageQueueSamples(const int16_t* samples, int count);
 // Samples handed over that the page has not played yet; -1 while no audio plays.

@@ -8,12 +8,26 @@
 // The page's clear-view button; the next frame shows it.
 extern "C" EMSCRIPTEN_KEEPALIVE void dorvex_set_view(int clear) { SetClearView(clear != 0); }
 
+void WebDisplay::SetView(int width, int height) {
+  if (width == view_.w && height == view_.h) return;
+  view_ = PicturePlace{};
+  if (width > 0 && height > 0) {
+    view_.w = width;
+    view_.h = height;
+  }
+  viewPixels_.assign(size_t(view_.w) * view_.h, 0);
+  viewResized_ = view_.w > 0;
+}
+
 void WebDisplay::Present() {
   const TileMap& changed = composer_.Update();
-  if (changed.Empty()) return;
   rects_.clear();
-  changed.ForEachRun([this](int x, int y, int w, int h) { rects_.insert(rects_.end(), {x, y, w, h}); });
-  PageDraw(composer_.Pixels(), rects_.data(), int(rects_.size() / 4));
+  if (viewResized_)
+    rects_.insert(rects_.end(), {0, 0, FrameComposer::Width, FrameComposer::Height});
+  else
+    changed.ForEachRun([this](int x, int y, int w, int h) { rects_.insert(rects_.end(), {x, y, w, h}); });
+  viewResized_ = false;
+  if (!rects_.empty()) Draw(composer_.Pixels());
 }
 
 // Once the program has ended the page shows its text screen, whatever mode it
@@ -24,6 +38,17 @@ void WebDisplay::PresentTextScreen() {
   for (int c = 0; c < 16; ++c) colours[c] = composer_.Format().Pack(text.colours[c]);
   final_.resize(size_t(FrameComposer::Width) * FrameComposer::Height);
   for (size_t i = 0; i < final_.size(); ++i) final_[i] = colours[text.pixels[i] & 15];
-  const int all[4] = {0, 0, FrameComposer::Width, FrameComposer::Height};
-  PageDraw(final_.data(), all, 1);
+  rects_.assign({0, 0, FrameComposer::Width, FrameComposer::Height});
+  Draw(final_.data());
+}
+
+void WebDisplay::Draw(const uint32_t* frame) {
+  viewRects_.clear();
+  for (size_t i = 0; view_.w > 0 && i < rects_.size(); i += 4) {
+    const AreaRect a = ResampleRect(frame, rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3], view_,
+                                    viewPixels_.data(), view_.w, view_.w, view_.h);
+    if (a.w > 0 && a.h > 0) viewRects_.insert(viewRects_.end(), {a.x, a.y, a.w, a.h});
+  }
+  PageDraw(frame, rects_.data(), int(rects_.size() / 4), viewPixels_.data(), view_.w, view_.h, viewRects_.data(),
+           int(viewRects_.size() / 4));
 }

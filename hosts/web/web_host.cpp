@@ -150,11 +150,13 @@ RateSettings RateSettingsFromEnvironment() {
 WebHost* theHost = nullptr;  // for the page's calls
 Volume pageLevels;           // the sliders, which the page may set before the program runs
 bool pageLevelsSet = false;
+int pageViewW = 0, pageViewH = 0;  // the page's fitted view, which it may set before the program runs
 
 void Configure(WebHost& host) {
   const char* fast = std::getenv("DORVEX_WEB_FAST");
   host.fast = fast && std::strcmp(fast, "1") == 0;
   host.audio.SetLevels(pageLevelsSet ? pageLevels : VolumeFromEnvironment());
+  host.display.SetView(pageViewW, pageViewH);
   host.script.takeShot = [&host](const std::string& file) { host.TakeShot(file); };
   host.script.scriptEnded = [&host] {
     if (!host.fast) return;  // the person at the keyboard goes on
@@ -171,6 +173,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void dorvex_set_levels(int music, int speaker) {
   pageLevels.speaker = std::clamp(speaker, 0, 100);
   pageLevelsSet = true;
   if (theHost) theHost->audio.SetLevels(pageLevels);
+}
+
+// The page's fitted view in device pixels (0 x 0 while a whole scale shows).
+extern "C" EMSCRIPTEN_KEEPALIVE void dorvex_set_fit(int width, int height) {
+  pageViewW = std::max(0, width);
+  pageViewH = std::max(0, height);
+  if (theHost) theHost->display.SetView(pageViewW, pageViewH);
 }
 
 int RunWeb() {

@@ -28,9 +28,10 @@ set_target_properties(make_face PROPERTIES IMPORTED_LOCATION ${DORVEX_NATIVE_BUI
 # Smallest code: the page's download counts more than the speed, which the
 # game needs little of (about 3 % of a core in the main menu either way).
 add_compile_options(-Oz)
-# Except where the frame is composed, every frame something changes: fast
-# code there, at a few KB.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/hosts/common/frame_composer.cpp PROPERTIES COMPILE_OPTIONS -O2)
+# Except where the frame is composed and the fitted view resampled, every
+# frame something changes: fast code there, at a few KB.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/hosts/common/frame_composer.cpp
+  ${CMAKE_SOURCE_DIR}/hosts/common/fit_scale.cpp PROPERTIES COMPILE_OPTIONS -O2)
 # And the sound's resampler, which runs for every sample: at -Oz it took
 # 10-12 ms of a core per second of sound under Node.js, at -O3 3.8-4.3 ms.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/hosts/common/audio/drift_resampler.cpp PROPERTIES COMPILE_OPTIONS -O3)

@@ -16,6 +16,8 @@ TileMap TakeChangedTiles() {
 
 bool TilesChanged() { return !changed.Empty(); }
 
+int ChangedTileCount() { return changed.Count(); }
+
 void MarkTileOfPixel(int x, int y) { changed.Mark(x / ChangedTileSize, y / ChangedTileSize); }
 
 void MarkTilesInRow(int tileRow, uint64_t columns) { changed.rows[tileRow] |= columns; }

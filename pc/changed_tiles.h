@@ -21,6 +21,11 @@ struct TileMap {
     return true;
   }
   bool Has(int column, int row) const { return (rows[row] >> column) & 1; }
+  int Count() const {
+    int n = 0;
+    for (uint64_t r : rows) n += __builtin_popcountll(r);
+    return n;
+  }
   void Mark(int column, int row) { rows[row] |= uint64_t(1) << column; }
   void MarkAll() {
     for (uint64_t& r : rows) r = (uint64_t(1) << TileColumns) - 1;
@@ -54,6 +59,8 @@ struct TileMap {
 TileMap TakeChangedTiles();
 // Whether any tile changed since the last TakeChangedTiles (the map kept).
 bool TilesChanged();
+// How many tiles changed since the last TakeChangedTiles (the map kept).
+int ChangedTileCount();
 
 // Drawing side (pc/graph.cpp): pixel coordinates on the screen.
 void MarkTileOfPixel(int x, int y);

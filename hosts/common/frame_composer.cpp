@@ -75,6 +75,12 @@ bool FrameComposer::Pending() const {
          (graphics ? DacGeneration() != dacGeneration_ : ConsoleGeneration() != consoleGeneration_);
 }
 
+bool FrameComposer::OnlyFewTilesPending(int most) const {
+  const bool graphics = GraphicsOpen();
+  return graphics && !repaintAll_ && graphics == showingGraphics_ && ClearViewOn() == clearView_ &&
+         DacGeneration() == dacGeneration_ && ChangedTileCount() <= most;
+}
+
 const TileMap& FrameComposer::Update() {
   const TileMap drawn = TakeChangedTiles();
   dacGeneration_ = DacGeneration();

@@ -55,6 +55,9 @@ class FrameComposer {
   // colour written, the text screen changed, the screens switched, the clear
   // view switched).
   bool Pending() const;
+  // Whether what is pending is no more than `most` tiles drawn (no colour
+  // written, no switch, no repaint of everything).
+  bool OnlyFewTilesPending(int most) const;
 
   const uint32_t* Pixels() const { return frame_.data(); }
   const PixelFormat& Format() const { return format_; }

@@ -1,6 +1,7 @@
 // The web host. The emulated clock is kept in step with real time by the
 // pacer: at the end of every slice the host hands the sound to the page,
-// shows what changed (at most once a display frame) and, while the emulation
+// shows what changed (at most once a display frame; the idle animation's few
+// pixels less often, IdlePresents) and, while the emulation
 // is ahead of real time, yields to the browser until it has caught up or a
 // key comes. A hidden page does not come back from its wait until it is
 // shown again, and the lag given up then means no burst of catch-up.
@@ -23,6 +24,7 @@
 #include "hosts/common/screen_shot.h"
 #include "pc/key_buffer.h"
 #include "pc/program.h"
+#include "hosts/common/idle_presents.h"
 #include "hosts/common/real_time_pacer.h"
 #include "hosts/common/run_host.h"
 #include "replay/recording.h"
@@ -51,7 +53,10 @@ class WebHost : public Host {
 
   void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
   void KeyboardFoundKey() override { script.KeyActivity(); }
-  void KeyRead() override { script.KeyActivity(); }
+  void KeyRead() override {
+    script.KeyActivity();
+    idle_.KeyRead(HostMicros());
+  }
 
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
   void WaitForKey() override {
@@ -102,9 +107,10 @@ class WebHost : public Host {
     const uint64_t real = pacer_.Real(host);
     pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros));
-    if (display.Pending() && pacer_.MayPresent(now, host)) {
+    if (display.Pending() && pacer_.MayPresent(now, host) && !idle_.HoldBack(host, display.OnlyFewTilesPending())) {
       display.Present();
       pacer_.Presented(host);
+      idle_.Presented(host);
     }
   }
 
@@ -129,6 +135,7 @@ class WebHost : public Host {
   }
 
   RealTimePacer pacer_;
+  IdlePresents idle_;
   double start_ = 0, lastYield_ = 0;
   uint64_t nextFastCheck_ = 0;
 };

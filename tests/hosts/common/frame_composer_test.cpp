@@ -57,6 +57,22 @@ TEST_F(Composer, ShowsTheColoursOfTheDacInTheChangedTilesOnly) {
   EXPECT_TRUE(composer.Update().Empty());
 }
 
+TEST_F(Composer, TellsAFewTilesDrawnFromEveryOtherChange) {
+  PutPixel(10, 10, 9);
+  PutPixel(300, 200, 9);
+  EXPECT_TRUE(composer.OnlyFewTilesPending(2));
+  PutPixel(600, 400, 9);
+  EXPECT_FALSE(composer.OnlyFewTilesPending(2)) << "three tiles";
+  composer.Update();
+  PutPixel(10, 10, 14);
+  SetDac(57, 63, 0, 0);
+  EXPECT_FALSE(composer.OnlyFewTilesPending(2)) << "a colour written shows everywhere";
+  composer.Update();
+  PutPixel(10, 10, 9);
+  composer.RepaintAll();
+  EXPECT_FALSE(composer.OnlyFewTilesPending(2)) << "everything to be shown again";
+}
+
 TEST_F(Composer, PacksChannelsWhereTheWindowWantsThem) {
   FrameComposer xrgb(PixelFormat{16, 8, 0, 0});
   PutPixel(3, 4, 14);  // yellow: (63, 63, 21)

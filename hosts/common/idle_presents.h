@@ -1,0 +1,43 @@
+// When a host that pays by the frame shown (a browser: its compositor works
+// for every frame, however little changed) may hold a frame back. The idle
+// animation recolours a few scattered pixels at nearly every display frame,
+// on every screen that waits for a key; such a frame may wait until the
+// third display frame since the last one shown (20 a second), unless a key
+// was read lately, so nothing a player waits for comes later. Any larger
+// change, a colour written or a switch of screens is shown at the next
+// display frame as before. The host passes its own real time in microseconds.
+#pragma once
+#include <cstdint>
+
+#include "pc/vga.h"
+
+class IdlePresents {
+ public:
+  static constexpr uint64_t FrameMicros = RetracePeriodMicros;
+  static constexpr int HeldFrames = 3;
+  // Up to this many 16 x 16 tiles drawn is "a few pixels": the idle
+  // animation's three or so a frame, gathered over the frames held.
+  static constexpr int FewTiles = 16;
+  // After a key is read every change is shown at once for this long.
+  static constexpr uint64_t AfterKeyMicros = 250000;
+
+  void KeyRead(uint64_t hostMicros) {
+    lastKey_ = hostMicros;
+    keyRead_ = true;
+  }
+  void Presented(uint64_t hostMicros) {
+    lastPresent_ = hostMicros;
+    presented_ = true;
+  }
+  // Whether a frame whose changes are only `fewTiles` may wait.
+  bool HoldBack(uint64_t hostMicros, bool fewTiles) const {
+    if (!fewTiles || !presented_) return false;
+    if (keyRead_ && hostMicros < lastKey_ + AfterKeyMicros) return false;
+    // Half a frame short of the third: the host's wakes come at display frames.
+    return hostMicros < lastPresent_ + HeldFrames * FrameMicros - FrameMicros / 2;
+  }
+
+ private:
+  uint64_t lastKey_ = 0, lastPresent_ = 0;
+  bool keyRead_ = false, presented_ = false;
+};

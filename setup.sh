@@ -161,7 +161,7 @@ case "$mode" in
     echo "== the browser version in headless Chromium"
     if web_build; then
       # One at a time: the sound test keeps real time and wants the machine to itself.
-      for t in replays typed_keys persistence touch_game fit_view offline gamepad players sound levels sound_pace; do
+      for t in replays typed_keys persistence touch_game fit_view frames offline gamepad players sound levels sound_pace; do
         one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/test_$t.py
       done
       echo "== the replays and the sound in Firefox and WebKitGTK"

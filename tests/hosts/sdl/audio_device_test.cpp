@@ -16,6 +16,15 @@ uint64_t HostMicros() {
                       std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
+// SDL_AUDIODRIVER for one test; at its end the sound library lets its audio
+// go, as the window's end does, so that the next test chooses a driver afresh.
+struct AudioDriver {
+  explicit AudioDriver(const char* name) { setenv("SDL_AUDIODRIVER", name, 1); }
+  ~AudioDriver() {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+};
+
 // Moves the emulated clock on and queues its sound, as the window does, for
 // about `ms` of real time too (SDL's silent driver plays at real pace).
 void Play(SdlAudio& audio, int ms) {
@@ -27,7 +36,7 @@ void Play(SdlAudio& audio, int ms) {
 }
 
 TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays nothing, at real pace
+  const AudioDriver driver("dummy");  // a device that plays nothing, at real pace
   SdlAudio audio;
   audio.RestAfterMicros(1000000);
   audio.Open();
@@ -65,13 +74,12 @@ TEST(AudioDevice, RestsWhileQuietAndPlaysAgainAtTheNextSound) {
   EXPECT_NE(audio.Report().find("closed to rest 1 times"), std::string::npos) << audio.Report();
   NoSound();
   audio.Close();
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 // A sound that comes at the very end, while the device is closed for a rest,
 // still opens it and plays out, in bounded time.
 TEST(AudioDevice, TheEndOpensARestingDeviceForTheLastSound) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const AudioDriver driver("dummy");
   SdlAudio audio;
   audio.RestAfterMicros(1000000);
   audio.Open();
@@ -93,13 +101,12 @@ TEST(AudioDevice, TheEndOpensARestingDeviceForTheLastSound) {
   EXPECT_LT(seconds, 1.0) << "an open and a play-out, each bounded";
   EXPECT_NE(audio.Report().find("samples played"), std::string::npos);
   EXPECT_EQ(audio.Report().find(" 0 samples played"), std::string::npos) << audio.Report();
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 // A run that ends (a run-time error at start, say) where no device opened and
 // nothing takes the sound: the end has nothing to play out, and nothing fails.
 TEST(AudioDevice, AnEndWithoutADeviceFinishesQuietly) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const AudioDriver driver("no-such-driver");
   SdlAudio audio;
   audio.Open();
   for (int i = 0; i < 500 && !audio.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -110,6 +117,5 @@ TEST(AudioDevice, AnEndWithoutADeviceFinishesQuietly) {
   audio.Finish(EmulatedMicros());
   NoSound();
   EXPECT_TRUE(audio.Silent());
-  unsetenv("SDL_AUDIODRIVER");
 }
 }  // namespace

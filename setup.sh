@@ -127,6 +127,17 @@ ctest_suite() { # build-dir [env assignments...]
   if [ -z "$total" ]; then tally 0 1; return; fi  # the suite did not run at all
   tally $((total - bad)) "$bad"
 }
+# A browser test in another engine, its output kept: ENGINE-TEST.log and
+# ENGINE-TEST.passed or .failed in the results folder (counted once all are done).
+engine_test() { # engine test results-dir
+  if env DORVEX_BROWSER="$1" DORVEX_SITE=build-web/site DORVEX_NATIVE=build \
+       /usr/bin/python3 tests/hosts/web/test_"$2".py >"$3/$1-$2.log" 2>&1; then
+    touch "$3/$1-$2.passed"
+  else
+    touch "$3/$1-$2.failed"
+  fi
+  echo "web ($1): $2 $([ -e "$3/$1-$2.passed" ] && echo ok || echo FAILED)"
+}
 # One command that counts as one test.
 one_test() { # name command...
   name="$1"; shift
@@ -164,12 +175,29 @@ case "$mode" in
       for t in replays typed_keys persistence touch_game fit_view frames offline gamepad players sound levels sound_pace; do
         one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/test_$t.py
       done
-      echo "== the replays and the sound in Firefox and WebKitGTK"
+      # Firefox and WebKitGTK: every test as in Chromium. Those that keep no
+      # real time run in both engines side by side; the rest one at a time.
+      echo "== the browser version in Firefox and WebKitGTK"
+      results=build-web/engine-results
+      rm -rf "$results" && mkdir -p "$results"
       for engine in firefox webkit; do
-        for t in replays sound; do
-          one_test "web ($engine): $t" env DORVEX_BROWSER=$engine DORVEX_SITE=build-web/site DORVEX_NATIVE=build \
-            /usr/bin/python3 tests/hosts/web/test_$t.py
+        (for t in keypad replays typed_keys persistence touch_game fit_view offline gamepad players; do
+           engine_test "$engine" "$t" "$results"
+         done) &
+      done
+      wait
+      for engine in firefox webkit; do
+        for t in sound levels sound_pace; do
+          engine_test "$engine" "$t" "$results"
         done
+      done
+      for outcome in "$results"/*.passed "$results"/*.failed; do
+        [ -e "$outcome" ] || continue
+        name=$(basename "${outcome%.*}")
+        case "$outcome" in
+          *.passed) tally 1 0 ;;
+          *) tally 0 1; echo "FAILED: web (${name%%-*}): ${name#*-}"; cat "$results/$name.log" ;;
+        esac
       done
     else
       echo "FAILED: the browser version was not built"; tally 0 1

@@ -109,11 +109,7 @@ class FitAndClearView(webpage.SiteTest):
         game_keys.wait_still(d)
 
     def set_viewport(self, width, height, ratio):
-        d = self.driver
-        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                          {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
-        webpage.wait_for(d, f"innerWidth === {width} && innerHeight === {height}", 5)
-        d.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        webpage.set_viewport(self.driver, width, height, ratio)
 
     def picture(self):
         return self.driver.execute_script("""
@@ -127,6 +123,10 @@ class FitAndClearView(webpage.SiteTest):
         for width, height, ratio in [(1280, 800, 1), (390, 844, 3), (1366, 768, 1), (1300, 1040, 1), (1920, 1080, 1),
                                      (900, 700, 1.5)]:
             with self.subTest(width=width, height=height, ratio=ratio):
+                reason = webpage.viewport_reason(width, height, ratio)
+                if reason:
+                    webpage.skip_step(reason, f"the picture at {width} x {height} CSS px, pixel ratio {ratio}")
+                    continue
                 self.set_viewport(width, height, ratio)
                 p = self.picture()
                 fit, w, h = expected(*p["area"], ratio)

@@ -61,7 +61,7 @@ class GamepadPlaysTheGame(webpage.SiteTest):
         d = webpage.browser(width=1024, height=768)
         polls = lambda: d.execute_script("return window.padPolls")  # noqa: E731
         try:
-            d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COUNTING})
+            self.site.prelude = COUNTING
             d.get(self.site.url(seed=7, args="e"))
             webpage.wait_state(d, "running")
             time.sleep(0.5)
@@ -78,6 +78,7 @@ class GamepadPlaysTheGame(webpage.SiteTest):
             time.sleep(1.0)
             self.assertEqual(polls(), gone, "polled after the last pad left")
         finally:
+            self.site.prelude = None
             d.quit()
 
     def test_a_pad_game_reads_the_keys_of_the_typed_game(self):

@@ -19,7 +19,7 @@ SOURCE_SITE = os.path.join(HERE, "..", "..", "..", "hosts", "web", "site")
 
 
 def start_browser():
-    return webpage.browser(width=1024, height=768)
+    return webpage.browser(width=1024, height=768, touch=True)
 
 
 class Fixture:
@@ -58,7 +58,6 @@ class FixturePage(unittest.TestCase):
     def setUpClass(cls):
         cls.fixture = Fixture()
         cls.driver = start_browser()
-        touch_input.enable_touch(cls.driver)
 
     @classmethod
     def tearDownClass(cls):
@@ -67,6 +66,7 @@ class FixturePage(unittest.TestCase):
 
     def setUp(self):
         self.driver.get(self.fixture.url)
+        webpage.show_keypad(self.driver)
 
     def sent(self, name="sent"):
         return [tuple(k) for k in self.driver.execute_script(f"return window.{name}.splice(0);")]
@@ -122,27 +122,26 @@ class KeypadTest(FixturePage):
         button = [b for b in self.driver.find_elements(By.CSS_SELECTOR, "#stepped .keypad-dir") if b.text == "↓"][0]
         self.driver.execute_script("arguments[0].scrollIntoView()", button)
         centre = touch_input.centre_of(self.driver, button)
-        cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [centre]})
+        touch_input.touch_down(self.driver, centre)
         self.driver.execute_script("window.clock.advance(600)")  # repeating: at 0, 500 and 600 ms
         # Still on the button a move changes nothing; 300 px off it, the key is let go.
-        cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [dict(centre, x=centre["x"] + 2)]})
+        touch_input.touch_move(self.driver, dict(centre, x=centre["x"] + 2))
         self.driver.execute_script("window.clock.advance(100)")
-        cdp("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [dict(centre, x=centre["x"] + 300)]})
+        touch_input.touch_move(self.driver, dict(centre, x=centre["x"] + 300))
         shown = button.get_attribute("class")
         self.driver.execute_script("window.clock.advance(2000)")
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        touch_input.touch_up(self.driver)
         self.assertNotIn("down", shown)
         self.assertEqual(self.sent("steppedSent"), [("ArrowDown", "ArrowDown", {})] * 4)
 
     def test_a_second_finger_on_another_button_sends_its_own_key(self):
+        if not webpage.can_touch():
+            self.skipTest(webpage.CANNOT_TOUCH)  # a mouse is one finger
         up, enter = self.pad_button("↑"), self.pad_button("Enter")
-        a, b = touch_input.centre_of(self.driver, up), touch_input.centre_of(self.driver, enter)
-        cdp = self.driver.execute_cdp_cmd
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [dict(a, id=1)]})
-        cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [dict(a, id=1), dict(b, id=2)]})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": [dict(a, id=1)]})
-        cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        touch_input.touch_down(self.driver, up, finger=1)
+        touch_input.touch_down(self.driver, enter, finger=2)
+        touch_input.touch_up(self.driver, finger=2)
+        touch_input.touch_up(self.driver, finger=1)
         self.assertEqual(self.sent(), [("ArrowUp", "ArrowUp", {}), ("Enter", "Enter", {})])
 
 
@@ -158,13 +157,14 @@ class TextFieldTest(FixturePage):
         self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "keypad-text")
         for attribute, value in (("autocorrect", "off"), ("autocapitalize", "off"), ("autocomplete", "off"),
                                  ("spellcheck", "false")):
-            self.assertEqual(self.field.get_dom_attribute(attribute), value)
+            # As the page set it (WebKitGTK's driver answers "none" for autocapitalize="off", its meaning)
+            self.assertEqual(self.driver.execute_script(
+                "return arguments[0].getAttribute(arguments[1])", self.field, attribute), value)
         self.assertEqual(self.sent(), [])
 
     def test_text_from_the_on_screen_keyboard_becomes_keystrokes(self):
-        cdp = self.driver.execute_cdp_cmd
-        cdp("Input.insertText", {"text": "Ab"})  # as an on-screen keyboard inserts, without key events
-        cdp("Input.insertText", {"text": " 9'-"})
+        webpage.insert_text(self.driver, "Ab")  # as an on-screen keyboard inserts, without key events
+        webpage.insert_text(self.driver, " 9'-")
         self.driver.execute_script("""
             const f = document.getElementById('keypad-text');
             for (const inputType of ['deleteContentBackward', 'insertLineBreak', 'deleteContentForward'])
@@ -176,15 +176,13 @@ class TextFieldTest(FixturePage):
         self.assertEqual(self.field.get_attribute("value"), "")
 
     def test_a_composition_is_sent_as_it_changes(self):
-        cdp = self.driver.execute_cdp_cmd
-        for text in ("An", "Ann", "And"):  # the keyboard's suggestion replaces the last letter
-            cdp("Input.imeSetComposition", {"text": text, "selectionStart": len(text), "selectionEnd": len(text)})
-        cdp("Input.insertText", {"text": "And"})  # the composition is committed
+        # The keyboard's suggestion replaces the last letter; the composition is committed.
+        webpage.insert_text(self.driver, "And", composing=("An", "Ann", "And"))
         self.assertEqual(self.sent(), [
             ("KeyA", "A", {"shift": True}), ("KeyN", "n", {}), ("KeyN", "n", {}),
             ("Backspace", "Backspace", {}), ("KeyD", "d", {})])
         self.assertEqual(self.field.get_attribute("value"), "")
-        cdp("Input.insertText", {"text": "e"})
+        webpage.insert_text(self.driver, "e")
         self.assertEqual(self.sent(), [("KeyE", "e", {})])
 
     def test_a_hardware_keyboard_in_the_field_counts_each_key_once(self):

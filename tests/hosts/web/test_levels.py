@@ -111,23 +111,26 @@ LAYOUTS = [(1024, 768, 1), (390, 844, 3), (360, 640, 1)]
 
 class LevelsUnderAFingerTest(webpage.SiteTest):
     def test_sliders_are_large_enough_to_touch_within_the_screen_and_give_the_keys_back(self):
-        d = webpage.browser()
+        d = webpage.browser(touch=True)
         try:
-            touch_input.enable_touch(d)
             d.get(self.site.url(seed=1, args="e"))
             webpage.wait_state(d, "running")
             for width, height, ratio in LAYOUTS:
                 with self.subTest(width=width, height=height):
-                    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
-                    webpage.wait_for(d, f"innerWidth === {width} && innerHeight === {height}", 5)
-                    d.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                    reason = webpage.viewport_reason(width, height, ratio)
+                    if reason:
+                        webpage.skip_step(reason, f"the sliders at {width} x {height} CSS px, pixel ratio {ratio}")
+                        continue
+                    webpage.set_viewport(d, width, height, ratio, mobile=True)
                     boxes = d.execute_script("""return ['music-level', 'speaker-level'].map((id) => {
                         const r = document.getElementById(id).getBoundingClientRect();
                         return [r.left, r.top, r.width, r.height]; })""")
                     for left, top, w, h in boxes:
-                        self.assertGreaterEqual(h, 44)
-                        self.assertGreaterEqual(w, 44)
+                        if webpage.can_touch():
+                            self.assertGreaterEqual(h, 44)
+                            self.assertGreaterEqual(w, 44)
+                        else:  # large for a coarse pointer
+                            webpage.skip_step(webpage.CANNOT_TOUCH, "the sliders' size under a finger")
                         self.assertGreaterEqual(left, 0)
                         self.assertLessEqual(left + w, width + 0.5)
                         self.assertLessEqual(top + h, height + 0.5)
@@ -135,8 +138,7 @@ class LevelsUnderAFingerTest(webpage.SiteTest):
             left, top, w, h = d.execute_script(
                 "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.width, r.height]", slider)
             point = {"x": left + w * 0.25, "y": top + h / 2}
-            d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
-            d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            touch_input.tap(d, point)
             webpage.wait_for(d, "Number(document.getElementById('speaker-level').value) < 50", 5)
             self.assertFalse(d.execute_script("return document.activeElement === arguments[0]", slider),
                              "after a tap the keys are the game's")

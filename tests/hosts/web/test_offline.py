@@ -118,11 +118,27 @@ class OfflineTest(unittest.TestCase):
         d = self.driver
         d.get(self.site.url())
         webpage.wait_state(d, "running")
-        manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
-        self.assertTrue(manifest["url"].endswith("/manifest.webmanifest"))
-        self.assertEqual(manifest["errors"], [])
-        # Chromium checks the name, the display, the icons it fetches and the start URL.
-        self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+        # What an installing browser reads, as the page's own code fetches it:
+        # the manifest the page links, its name, display and start within its
+        # scope, and every icon a PNG of its stated size, with one of 192 and one of 512.
+        found = d.execute_async_script(MANIFEST_AND_ICONS)
+        self.assertTrue(found["url"].endswith("/manifest.webmanifest"), found["url"])
+        manifest, origin = found["manifest"], f"http://127.0.0.1:{self.site.port}/"
+        self.assertTrue(manifest["name"] and manifest["short_name"])
+        self.assertIn(manifest["display"], ("standalone", "fullscreen"))
+        self.assertTrue(found["start"].startswith(found["scope"]) and found["scope"].startswith(origin))
+        sizes = set()
+        for icon in found["icons"]:
+            with self.subTest(icon=icon["src"]):
+                self.assertEqual([icon["status"], icon["png"]], [200, True])
+                self.assertEqual(f"{icon['width']}x{icon['height']}", icon["sizes"])
+                sizes.add(icon["sizes"])
+        self.assertLessEqual({"192x192", "512x512"}, sizes)
+        if webpage.ENGINE == "chromium":  # and Chromium's own judgement of the same
+            manifest = d.execute_cdp_cmd("Page.getAppManifest", {})
+            self.assertTrue(manifest["url"].endswith("/manifest.webmanifest"))
+            self.assertEqual(manifest["errors"], [])
+            self.assertEqual(d.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
 
     def test_a_replay_link_keeps_no_offline_copy(self):
         d = self.driver
@@ -248,6 +264,24 @@ class OfflineTest(unittest.TestCase):
         webpage.wait_state(d, "running")
         self.assertEqual(d.execute_script("return dorvex.buildId"), new)
 
+
+# The manifest the page links and each of its icons as fetched: status, PNG
+# signature and the size in its header.
+MANIFEST_AND_ICONS = """
+    const done = arguments[0];
+    (async () => {
+      const url = new URL(document.querySelector('link[rel=manifest]').href, location.href).href;
+      const manifest = await (await fetch(url)).json();
+      const icons = [];
+      for (const icon of manifest.icons) {
+        const r = await fetch(new URL(icon.src, url)), b = new DataView(await r.arrayBuffer());
+        icons.push({src: icon.src, sizes: icon.sizes, status: r.status,
+                    png: b.byteLength > 24 && b.getUint32(0) === 0x89504e47 && b.getUint32(12) === 0x49484452,
+                    width: b.getUint32(16), height: b.getUint32(20)});
+      }
+      return {url, manifest, icons, start: new URL(manifest.start_url, url).href,
+              scope: new URL(manifest.scope || '.', url).href};
+    })().then(done, (e) => done({error: String(e)}));"""
 
 # The build the page's script and the page itself were served from.
 PAGE_BUILDS = "return [dorvex.buildId, document.querySelector('meta[name=dorvex-build]').content]"

@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import game_keys  # noqa: E402
 import webpage  # noqa: E402
@@ -38,12 +39,13 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
     def tearDown(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+        self.site.prelude = None
 
     def test_a_new_player_is_known_after_a_reload(self):
         d = self.driver
         d.get(self.site.url(seed=3, args="e"))
         webpage.wait_state(d, "running")
-        type_keys(d, [" ", "0", "A", "n", "n", "\n", "y", "x"])  # now in the menu
+        type_keys(d, [" ", "0", "A", "n", "n", Keys.ENTER, "y", "x"])  # now in the menu
         first = {name: webpage.read_file(d, name) for name in ("dorvex.dat", "dorvex.cfg")}
         self.assertIn(b"Ann", first["dorvex.dat"])
         self.assertEqual(first["dorvex.cfg"], b"sound=\r\noff\r\n")
@@ -51,7 +53,7 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
         d.get(self.site.url(seed=3, args="e", trace=1))
         webpage.wait_state(d, "running")
         again = " A n n Enter x 5"
-        type_keys(d, [" ", "A", "n", "n", "\n", "x", "5"], last_ends=True)
+        type_keys(d, [" ", "A", "n", "n", Keys.ENTER, "x", "5"], last_ends=True)
         self.assertEqual(d.execute_script("return dorvex.exitCode"), 0)
         code, native = webpage.run_native("Space" + again + "\n", 3, ("e",), {"DORVEX_TRACE": "trace.txt"},
                                           files={"DORVEX.dat": first["dorvex.dat"], "dorvex.cfg": first["dorvex.cfg"]})
@@ -98,11 +100,12 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
         d.switch_to.window(first)
         d.close()
         d.switch_to.window(second)
-        d.execute_cdp_cmd("Page.bringToFront", {})  # the browser shows the tab left, as it does when one closes
+        webpage.bring_to_front(d)  # the browser shows the tab left, as it does when one closes
         webpage.wait_state(d, "running", 20)
 
     def test_a_waiting_tab_leaves_the_game_to_a_reloaded_one(self):
         d = self.driver
+        self.site.prelude = webpage.ERRORS
         d.get(self.site.url(seed=3))
         webpage.wait_state(d, "running")
         first = d.current_window_handle
@@ -113,7 +116,7 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
             d.execute_script("document.getElementById('status').textContent = ''")
             d.find_element("id", button).click()
             self.assertIn("tab that plays", d.find_element("id", "status").text)
-        self.assertEqual(d.get_log("browser"), [])  # nothing thrown
+        self.assertEqual(webpage.page_errors(d), [])  # nothing thrown
         second = d.current_window_handle
         d.switch_to.window(first)
         d.refresh()
@@ -134,12 +137,12 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
                 self.tearDown()
                 self.setUp()
                 d = self.driver
-                d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+                self.site.prelude = script
                 d.get(self.site.url(seed=3, args="e"))
                 webpage.wait_state(d, "running")
-                type_keys(d, [" ", "0", "A", "n", "n", "\n", "y", "x"])  # the name saved, in the menu
+                type_keys(d, [" ", "0", "A", "n", "n", Keys.ENTER, "y", "x"])  # the name saved, in the menu
                 self.assertFalse(d.find_element("id", "notice").is_displayed())
-                type_keys(d, ["1", "\ue00c", "y", "x"])  # a game, left with Esc; its result saved
+                type_keys(d, ["1", Keys.ESCAPE, "y", "x"])  # a game, left with Esc; its result saved
                 time.sleep(0.5)
                 notice = d.find_element("id", "notice")
                 self.assertEqual(notice.is_displayed(), advised)
@@ -150,7 +153,7 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
                     self.assertTrue(notice.is_displayed())
                     notice.click()
                     self.assertFalse(notice.is_displayed())
-                    type_keys(d, ["\ue00c", "y", "x"])  # once only
+                    type_keys(d, [Keys.ESCAPE, "y", "x"])  # once only
                     time.sleep(0.5)
                     self.assertFalse(notice.is_displayed())
 

@@ -15,6 +15,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 import game_keys  # noqa: E402
 import webpage  # noqa: E402
@@ -66,7 +67,7 @@ class LoadPlayers(webpage.SiteTest, Files):
         d.get(self.site.url(seed=3, args="e"))
         webpage.wait_state(d, "running")
         time.sleep(1.0)  # the title plays until a key comes
-        for k in [" ", "0", "Z", "o", "e", "\n", "y", "x", "1", "\x1b", "y", "x"]:  # Zoe, one game
+        for k in [" ", "0", "Z", "o", "e", Keys.ENTER, "y", "x", "1", Keys.ESCAPE, "y", "x"]:  # Zoe, one game
             ActionChains(d).send_keys(k).perform()
             game_keys.wait_still(d)
         self.before = webpage.read_file(d, "dorvex.dat")

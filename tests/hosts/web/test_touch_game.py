@@ -47,7 +47,7 @@ def pad_button(driver, label):
 
 def use_pad(driver, step):
     if step.startswith("text:"):  # what an on-screen keyboard inserts, without key events
-        driver.execute_cdp_cmd("Input.insertText", {"text": step[5:]})
+        webpage.insert_text(driver, step[5:])
     elif step.startswith("field:"):
         driver.execute_script(
             "document.getElementById('keypad-text').dispatchEvent("
@@ -58,13 +58,14 @@ def use_pad(driver, step):
 
 class TouchGameTest(unittest.TestCase):
     def play(self, touch, steps, give):
-        driver = webpage.browser(width=1024, height=768)
+        driver = webpage.browser(width=1024, height=768, touch=touch)
         try:
-            if touch:
-                touch_input.enable_touch(driver)
             driver.get(self.site.url(seed=1, args="e", trace=1))
             webpage.wait_state(driver, "running")
-            self.assertEqual(driver.find_element(By.ID, "pad-slot").is_displayed(), touch)
+            if webpage.can_touch() or not touch:
+                self.assertEqual(driver.find_element(By.ID, "pad-slot").is_displayed(), touch)
+            else:
+                webpage.show_keypad(driver)
             for step in steps:
                 give(driver, step)
                 if step != "abc":
@@ -108,18 +109,18 @@ LAYOUTS = [
 class TouchLayoutTest(unittest.TestCase):
     def test_the_pad_goes_beside_in_landscape_and_below_in_portrait_and_the_screen_keeps_square_pixels(self):
         site = webpage.Site()
-        driver = webpage.browser()
+        driver = webpage.browser(touch=True)
         try:
-            touch_input.enable_touch(driver)
             driver.get(site.url(seed=1, args="e"))
             webpage.wait_state(driver, "running")
+            webpage.show_keypad(driver)
             for (width, height, ratio), place in LAYOUTS:
                 with self.subTest(width=width, height=height, ratio=ratio):
-                    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                        "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": True})
-                    webpage.wait_for(driver, f"innerWidth === {width} && innerHeight === {height}", 5)
-                    # The resize observers have run once two frames have been drawn.
-                    driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                    reason = webpage.viewport_reason(width, height, ratio)
+                    if reason:
+                        webpage.skip_step(reason, f"the layout at {width} x {height} CSS px, pixel ratio {ratio}")
+                        continue
+                    webpage.set_viewport(driver, width, height, ratio, mobile=True)
                     box = driver.execute_script("""
                         const r = (id) => document.getElementById(id).getBoundingClientRect();
                         const c = r(dorvex.picture.fit ? 'view' : 'screen'), p = r('keypad');
@@ -135,7 +136,10 @@ class TouchLayoutTest(unittest.TestCase):
                           .map((b) => [b.textContent, b.getBoundingClientRect()])
                           .filter(([, r]) => r.width < arguments[0] - 0.05 || r.height < arguments[0] - 0.05)
                           .map(([t, r]) => `${t} ${r.width.toFixed(1)}x${r.height.toFixed(1)}`);""", least)
-                    self.assertEqual(small, [])
+                    if webpage.can_touch():
+                        self.assertEqual(small, [])
+                    else:  # the buttons are made large for a coarse pointer
+                        webpage.skip_step(webpage.CANNOT_TOUCH, "the size of the buttons under a finger")
                     cx, cy, cw, ch = box["canvas"]
                     px, py, pw, ph = box["pad"]
                     if place == "beside":

@@ -1,11 +1,18 @@
-"""Touch input for the browser tests: taps and held touches sent through
-Chromium's own touch emulation, so the page sees the pointer and touch events
-of a finger."""
+"""Touch input for the browser tests: taps, held and moving touches, so the
+page sees the pointer and touch events of a finger. Each finger stays down
+between calls until it is lifted. In Chromium they go through its own touch
+input (its driver's touch actions lose a finger held over two calls); in
+Firefox they are WebDriver actions of a "touch" pointer. Where the engine's
+driver has no touch (webpage.can_touch), the same actions are a mouse's: the
+page's pointer handlers get them as they would a finger's, with pointerType
+"mouse"."""
 import time
 
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 
-def enable_touch(driver):
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+import webpage
 
 
 def centre_of(driver, element):
@@ -15,20 +22,62 @@ def centre_of(driver, element):
     return {"x": r[0], "y": r[1]}
 
 
-def touch_down(driver, element):
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [centre_of(driver, element)]})
+def _point(driver, at):
+    return at if isinstance(at, dict) else centre_of(driver, at)
 
 
-def touch_up(driver):
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+def _finger(driver, finger):
+    kind = interaction.POINTER_TOUCH if webpage.can_touch() else interaction.POINTER_MOUSE
+    actions = ActionBuilder(driver, mouse=PointerInput(kind, f"finger{finger}"))
+    return actions, actions.pointer_action
 
 
-def tap(driver, element):
-    touch_down(driver, element)
+def _cdp_touch(driver, kind, finger, point=None):
+    """Chromium's touch input: every finger down is in each event's list."""
+    down = driver.__dict__.setdefault("fingers_down", {})
+    if point is not None:
+        down[finger] = dict(point, id=finger)
+    elif kind == "touchEnd":
+        down.pop(finger, None)
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": list(down.values())})
+
+
+def touch_down(driver, at, finger=0):
+    """A finger put down on an element's centre or at a point {"x", "y"} of the viewport."""
+    p = _point(driver, at)
+    if webpage.ENGINE == "chromium":
+        _cdp_touch(driver, "touchStart", finger, p)
+        return
+    actions, pointer = _finger(driver, finger)
+    pointer.move_to_location(round(p["x"]), round(p["y"])).pointer_down()
+    actions.perform()
+
+
+def touch_move(driver, at, finger=0):
+    p = _point(driver, at)
+    if webpage.ENGINE == "chromium":
+        _cdp_touch(driver, "touchMove", finger, p)
+        return
+    actions, pointer = _finger(driver, finger)
+    pointer.move_to_location(round(p["x"]), round(p["y"]))
+    actions.perform()
+
+
+def touch_up(driver, finger=0):
+    if webpage.ENGINE == "chromium":
+        _cdp_touch(driver, "touchEnd", finger)
+        return
+    actions, pointer = _finger(driver, finger)
+    pointer.pointer_up()
+    actions.perform()
+
+
+def tap(driver, at):
+    touch_down(driver, at)
     touch_up(driver)
 
 
-def hold(driver, element, seconds):
-    touch_down(driver, element)
+def hold(driver, at, seconds):
+    touch_down(driver, at)
     time.sleep(seconds)
     touch_up(driver)

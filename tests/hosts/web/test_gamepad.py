@@ -49,11 +49,15 @@ def press(driver, buttons):
     hold(driver, buttons, False)
 
 
-# Before the page's scripts: a Gamepad API that counts its polls.
+# Before the page's scripts: a Gamepad API that counts its polls, and a count
+# of the animation frames the browser draws (at its own rate: a loaded machine's
+# software-drawn WebKitGTK may draw 10 a second).
 COUNTING = """
-    window.pads = []; window.padPolls = 0;
+    window.pads = []; window.padPolls = 0; window.frameCount = 0;
     Object.defineProperty(navigator, 'getGamepads', { configurable: true,
-      value: () => { ++window.padPolls; return window.pads; } });"""
+      value: () => { ++window.padPolls; return window.pads; } });
+    const count = () => { ++window.frameCount; requestAnimationFrame(count); };
+    requestAnimationFrame(count);"""
 
 
 class GamepadPlaysTheGame(webpage.SiteTest):
@@ -69,9 +73,12 @@ class GamepadPlaysTheGame(webpage.SiteTest):
             time.sleep(1.0)
             self.assertEqual(polls(), before, "polled with no pad")
             d.execute_script("window.pads = [{ connected: true, axes: [0, 0], buttons: [] }];"
-                             "window.dispatchEvent(new Event('gamepadconnected'));")
+                             "window.dispatchEvent(new Event('gamepadconnected'));"
+                             "window.framesThen = window.frameCount;")
             time.sleep(0.5)
-            self.assertGreater(polls() - before, 5, "a connected pad is polled every frame")
+            frames = d.execute_script("return window.frameCount - window.framesThen")
+            self.assertGreater(frames, 2)
+            self.assertGreaterEqual(polls() - before, frames - 2, "a connected pad is polled every frame")
             d.execute_script("window.pads = []; window.dispatchEvent(new Event('gamepaddisconnected'));")
             time.sleep(0.3)
             gone = polls()

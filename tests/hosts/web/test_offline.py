@@ -160,7 +160,7 @@ class OfflineTest(unittest.TestCase):
         self.site.stop()
         self.assertFalse(self.site.reachable())
 
-        d.refresh()
+        webpage.reload(d)
         webpage.wait_state(d, "running")
         self.assertTrue(d.execute_script("return navigator.serviceWorker.controller !== null"))
         webpage.wait_for(d, "document.getElementById('screen') && true")
@@ -196,7 +196,7 @@ class OfflineTest(unittest.TestCase):
         new = "0123456789abcdef"
         self.assertNotEqual(old, new)
         self.site.rebuild(new)
-        d.refresh()  # the next start still runs the build it has ...
+        webpage.reload(d)  # the next start still runs the build it has ...
         webpage.wait_state(d, "running")
         self.assertEqual(d.execute_script("return dorvex.buildId"), old)
         d.execute_script("window.sameRun = true")
@@ -213,7 +213,7 @@ class OfflineTest(unittest.TestCase):
                         "the running game was reloaded")
         self.assertEqual(d.execute_script("return dorvex.buildId"), old)
 
-        d.refresh()  # and the start after that runs the new build, offline too
+        webpage.reload(d)  # and the start after that runs the new build, offline too
         webpage.wait_state(d, "running")
         # Every file of this start comes from the new build: the page and its script.
         self.assertEqual(d.execute_script(PAGE_BUILDS), [new, new])
@@ -229,7 +229,7 @@ class OfflineTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertIn(b"Ann", webpage.read_file(d, "dorvex.dat"))
         self.site.stop()
-        d.refresh()
+        webpage.reload(d)
         webpage.wait_state(d, "running")
         self.assertEqual(d.execute_script("return dorvex.buildId"), new)
 
@@ -251,7 +251,7 @@ class OfflineTest(unittest.TestCase):
         while not d.execute_async_script(WAITING_INSTALLED):
             self.assertLess(time.monotonic(), end, "the new build was not fetched")
             time.sleep(0.2)
-        d.refresh()  # ... but starts on the old one while the first tab plays it
+        webpage.reload(d)  # ... but starts on the old one while the first tab plays it
         webpage.wait_for(d, "window.dorvex && dorvex.state !== 'loading'")
         self.assertEqual(d.execute_script(PAGE_BUILDS), [old, old])
 
@@ -260,7 +260,7 @@ class OfflineTest(unittest.TestCase):
         self.assertIn("dorvex-" + old, d.execute_async_script("caches.keys().then(arguments[0])"))
         d.close()
         d.switch_to.window(d.window_handles[0])
-        d.refresh()  # the old build's last page is gone: the new one starts
+        webpage.reload(d)  # the old build's last page is gone: the new one starts
         webpage.wait_state(d, "running")
         self.assertEqual(d.execute_script("return dorvex.buildId"), new)
 

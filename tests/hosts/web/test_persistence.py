@@ -119,7 +119,7 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
         self.assertEqual(webpage.page_errors(d), [])  # nothing thrown
         second = d.current_window_handle
         d.switch_to.window(first)
-        d.refresh()
+        webpage.reload(d)
         webpage.wait_state(d, "running", 20)
         time.sleep(1.0)
         self.assertEqual(d.execute_script("return dorvex.state"), "running")

@@ -188,6 +188,17 @@ def clear_viewport(driver):
             browser.browsingContext.overrideDPPX = 0;""")
 
 
+def reload(driver):
+    """The page reloaded as the player's reload button does. (Firefox's
+    WebDriver reload goes past the service worker to the network; the page's
+    own location.reload() does not.)"""
+    if ENGINE != "firefox":
+        driver.refresh()
+        return
+    driver.execute_script("window.beforeReload = true; location.reload()")
+    wait_for(driver, "!window.beforeReload && document.readyState === 'complete'", 60)
+
+
 def bring_to_front(driver):
     """Shows the driver's tab and gives it the focus, as the browser does with
     the tab left when one closes."""

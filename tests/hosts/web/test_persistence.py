@@ -129,9 +129,11 @@ class TheBrowserKeepsTheRegister(webpage.SiteTest):
 
     def test_a_notice_after_the_first_game_where_storage_may_go(self):
         # what the page's persist() does, whether the notice comes
-        cases = [("no persist(), as in Safari", "delete StorageManager.prototype.persist", True),
-                 ("persist() refused", "StorageManager.prototype.persist = () => Promise.resolve(false)", True),
-                 ("storage kept", "StorageManager.prototype.persist = () => Promise.resolve(true)", False)]
+        # (WebKitGTK has no navigator.storage at all: a storage of the page's own stands in.)
+        storage = "Object.defineProperty(navigator, 'storage', {configurable: true, value: {persist: () => %s}})"
+        cases = [("no persist(), as in Safari", "if (window.StorageManager) delete StorageManager.prototype.persist", True),
+                 ("persist() refused", storage % "Promise.resolve(false)", True),
+                 ("storage kept", storage % "Promise.resolve(true)", False)]
         for name, script, advised in cases:
             with self.subTest(name):
                 self.tearDown()

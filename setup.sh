@@ -127,17 +127,6 @@ ctest_suite() { # build-dir [env assignments...]
   if [ -z "$total" ]; then tally 0 1; return; fi  # the suite did not run at all
   tally $((total - bad)) "$bad"
 }
-# A browser test in another engine, its output kept: ENGINE-TEST.log and
-# ENGINE-TEST.passed or .failed in the results folder (counted once all are done).
-engine_test() { # engine test results-dir
-  if env DORVEX_BROWSER="$1" DORVEX_SITE=build-web/site DORVEX_NATIVE=build \
-       /usr/bin/python3 tests/hosts/web/test_"$2".py >"$3/$1-$2.log" 2>&1; then
-    touch "$3/$1-$2.passed"
-  else
-    touch "$3/$1-$2.failed"
-  fi
-  echo "web ($1): $2 $([ -e "$3/$1-$2.passed" ] && echo ok || echo FAILED)"
-}
 # One command that counts as one test.
 one_test() { # name command...
   name="$1"; shift
@@ -169,28 +158,26 @@ case "$mode" in
     done
     one_test "web: touch keypad" /usr/bin/python3 tests/hosts/web/test_keypad.py
     one_test "web: the site's server" /usr/bin/python3 tests/hosts/web/test_server.py
-    echo "== the browser version in headless Chromium"
+    echo "== the browser version in headless Chromium, Firefox and WebKitGTK"
     if web_build; then
-      # One at a time: the sound test keeps real time and wants the machine to itself.
-      for t in replays typed_keys persistence touch_game fit_view frames offline gamepad players sound levels sound_pace; do
-        one_test "web: $t" env DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/test_$t.py
-      done
-      # Firefox and WebKitGTK: every test as in Chromium. Those that keep no
-      # real time run in both engines side by side; the rest one at a time.
-      echo "== the browser version in Firefox and WebKitGTK"
-      results=build-web/engine-results
-      rm -rf "$results" && mkdir -p "$results"
-      for engine in firefox webkit; do
-        (for t in keypad replays typed_keys persistence touch_game fit_view offline gamepad players; do
-           engine_test "$engine" "$t" "$results"
-         done) &
-      done
-      wait
-      for engine in firefox webkit; do
-        for t in sound levels sound_pace; do
-          engine_test "$engine" "$t" "$results"
+      # Every browser test in each engine. Those that keep no real time run
+      # side by side, a few at a time; the rest one at a time, as they want the
+      # machine to themselves.
+      results=build-web/browser-results
+      rm -rf "$results"
+      lanes=$((jobs < 6 ? jobs : 6))
+      side_by_side=""; alone=""
+      for engine in chromium firefox webkit; do
+        for t in replays typed_keys persistence touch_game fit_view offline gamepad players; do
+          side_by_side="$side_by_side $engine:$t"
+        done
+        [ "$engine" = chromium ] || side_by_side="$side_by_side $engine:keypad"
+        for t in frames sound levels sound_pace; do
+          alone="$alone $engine:$t"
         done
       done
+      DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/run_suite.py "$results" "$lanes" $side_by_side || :
+      DORVEX_SITE=build-web/site DORVEX_NATIVE=build /usr/bin/python3 tests/hosts/web/run_suite.py "$results" 1 $alone || :
       for outcome in "$results"/*.passed "$results"/*.failed; do
         [ -e "$outcome" ] || continue
         name=$(basename "${outcome%.*}")

@@ -80,7 +80,13 @@ class LevelsTest(webpage.SiteTest):
 
     def test_keys_on_a_slider_move_it_and_never_reach_the_game(self):
         def silence_the_music(d):
-            time.sleep(2)
+            # Two seconds of the game's sound first, by its own clock (an engine
+            # that falls behind real time takes longer).
+            end = time.monotonic() + 30
+            while d.execute_async_script(
+                    "dorvex.soundReport().then((r) => arguments[arguments.length - 1](r.received))") < 2 * 44100:
+                self.assertLess(time.monotonic(), end, "no two seconds of sound")
+                time.sleep(0.25)
             slider = d.find_element(By.ID, "music-level")
             d.execute_script("arguments[0].focus()", slider)  # as Tab would
             slider.send_keys(Keys.ARROW_DOWN)

@@ -12,7 +12,7 @@ STILL_S = 0.6
 
 
 def screen_hash(driver):
-    return driver.execute_script("""
+    return webpage.read_script(driver, """
         const c = document.getElementById('screen');
         const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         let h = 0, lit = 0;

@@ -19,6 +19,7 @@ import unittest
 import urllib.parse
 
 from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "hosts", "web"))
@@ -347,11 +348,25 @@ def click(driver, css):
     ActionChains(driver).click(driver.find_element(By.CSS_SELECTOR, css)).perform()
 
 
+def read_script(driver, script, *args):
+    """A script that only reads the page, run again where WebKitGTK's driver
+    answers "Could not parse script result" (now and then, on a page that is
+    busy; the same script's next run answers)."""
+    for attempt in range(3):
+        try:
+            return driver.execute_script(script, *args)
+        except WebDriverException as e:
+            if ENGINE != "webkit" or "Could not parse script result" not in str(e) or attempt == 2:
+                raise
+            print(f"\n  [webkit] asked again after: {e.msg}", file=sys.stderr)
+            time.sleep(0.1)
+
+
 def wait_for(driver, script, timeout=60, poll=0.05):
     """Polls a JavaScript expression until it is truthy; returns its value."""
     end = time.monotonic() + timeout
     while True:
-        value = driver.execute_script("return " + script)
+        value = read_script(driver, "return " + script)
         if value:
             return value
         if time.monotonic() > end:

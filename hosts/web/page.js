@@ -35,13 +35,18 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
-  // Desynchronized: the canvas is shown without waiting for the page's own frames (less work a frame).
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // Desynchronized: the canvas is shown without waiting for the page's own
+  // frames (less work a frame). Kept in the page's memory (willReadFrequently),
+  // where putting a few pixels costs a copy of them: WebKitGTK's canvas on its
+  // GL (in software, llvmpipe, without a GPU) took 4 ms a frame of the idle
+  // animation's pixels, and Firefox's more too.
+  const canvasOptions = { alpha: false, desynchronized: true, willReadFrequently: true };
+  const context = canvas.getContext('2d', canvasOptions);
   const area = $('screen-area');
   // Where the picture is resampled to a size between whole scales (fit),
   // shown as the canvas is, without waiting for the page's frames.
   const view = $('view');
-  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
+  const viewContext = view.getContext('2d', canvasOptions);
   const prescaled = document.createElement('canvas');
   const prescaledContext = prescaled.getContext('2d', { alpha: false });
   // The program's frame and its resampled view as image data, over its memory.

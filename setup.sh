@@ -168,7 +168,7 @@ case "$mode" in
       lanes=$((jobs < 6 ? jobs : 6))
       side_by_side=""; alone=""
       for engine in chromium firefox webkit; do
-        for t in replays typed_keys persistence touch_game fit_view offline gamepad players; do
+        for t in replays start typed_keys persistence touch_game fit_view offline gamepad players; do
           side_by_side="$side_by_side $engine:$t"
         done
         [ "$engine" = chromium ] || side_by_side="$side_by_side $engine:keypad"

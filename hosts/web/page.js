@@ -74,6 +74,7 @@
     shots: {},                            // key-script shots: the canvas as a PNG data URL, by file
     firstFrameAt: null,                   // ms from the navigation's start to the first frame not black
     startedAt: null,                      // ms from the navigation's start to the program's start
+    clockStartedAt: null,                 // and to the emulated PC's clock starting (its time 0)
     sendKey, sendPad, toggleFullscreen, relayout,
     readFile, canvasPng: () => canvas.toDataURL('image/png'),   // (brought up to date first, as below)
     soundReport,
@@ -468,12 +469,14 @@
     for (let i = 0; i < r.length; i += 4) viewContext.putImageData(viewImage, 0, 0, r[i], r[i + 1], r[i + 2], r[i + 3]);
   }
   // Whether a pixel of the rectangles drawn is not black (until the first is,
-  // the rest of the frame is black too).
+  // the rest of the frame is black too): a pixel at a time, as R, G, B, A.
   function lit(rgba, rects) {
+    const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, Width * Height);
+    const colour = new Uint32Array(new Uint8Array([255, 255, 255, 0]).buffer)[0];  // whatever the byte order
     for (let r = 0; r < rects.length; r += 4)
       for (let y = rects[r + 1]; y < rects[r + 1] + rects[r + 3]; ++y)
-        for (let i = 4 * (y * Width + rects[r]), end = i + 4 * rects[r + 2]; i < end; i += 4)
-          if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+        for (let i = y * Width + rects[r], end = i + rects[r + 2]; i < end; ++i)
+          if (pixels[i] & colour) return true;
     return false;
   }
 
@@ -660,7 +663,7 @@
   window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
 
   window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, audioMicros, soundEnds, soundFigures,
-    fileSaved,
+    fileSaved, clockStarted: () => { dorvex.clockStartedAt = performance.now(); },
     // By the file's name: the program names it by its path in the game's directory.
     shotTaken: (file) => { dorvex.shots[file.split('/').pop()] = canvas.toDataURL('image/png'); }, ended };
 
@@ -684,6 +687,7 @@
   let allowPlay;
   const mayPlay = new Promise((resolve) => { allowPlay = resolve; });
   function load() {
+    const early = window.dorvexStart;
     window.Module = {
       arguments: options.args ? options.args.split(/\s+/).filter(Boolean) : [],
       canvas,
@@ -706,11 +710,23 @@
         });
       }],
       onRuntimeInitialized: () => { dorvex.startedAt = performance.now(); applyLevels(); setState('running'); applyFit(); },
+      // The code compiled and the data fetched since the page's head (index.html).
+      instantiateWasm: (imports, receive) => {
+        early.program.then((module) => WebAssembly.instantiate(module, imports).then((instance) => [instance, module]))
+          .then(([instance, module]) => receive(instance, module), (error) => status('dorvex.wasm could not be loaded: ' + error));
+        return {};
+      },
+      // Else the program's own loader fetches it.
+      getPreloadedPackage: () => { const bytes = data; data = null; return bytes; },
     };
+    let data = null;
     const script = document.createElement('script');
     script.src = 'dorvex.js';
     script.onerror = () => status('dorvex.js could not be loaded.');
-    document.body.appendChild(script);
+    early.data.then((bytes) => {
+      data = bytes;
+      document.body.appendChild(script);
+    });
   }
   function start() {
     if (!replay) askToKeep();

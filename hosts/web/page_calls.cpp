@@ -11,6 +11,7 @@ EM_JS(void, PageYield, (), {
   Asyncify.handleSleep(function(wakeUp) { dorvexPage.yieldNow(wakeUp); });
 });
 EM_JS(double, PageNowMicros, (), { return performance.now() * 1000; });
+EM_JS(void, PageClockStarted, (), { dorvexPage.clockStarted(); });
 EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count, const uint32_t* view, int viewW, int viewH,
                       const int* viewRects, int viewCount), {
   dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4),

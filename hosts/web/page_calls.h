@@ -12,6 +12,8 @@ void PageWait(double micros);
 void PageYield();
 // The page's clock in microseconds (performance.now()).
 double PageNowMicros();
+// The emulated PC's clock starts now (the page's measure of its start).
+void PageClockStarted();
 // Paints `count` rectangles (x, y, w, h each) of a 640 x 480 RGBA frame into
 // the canvas, and `viewCount` rectangles of the resampled view of viewW x viewH
 // pixels into the page's fitted view (none while a whole scale shows).

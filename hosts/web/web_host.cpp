@@ -48,6 +48,7 @@ class WebHost : public Host {
   void Start() {
     start_ = PageNowMicros();
     pacer_.Start(HostMicros());
+    PageClockStarted();
     display.Present();
   }
 

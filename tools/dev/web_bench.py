@@ -1,16 +1,24 @@
 #!/usr/bin/python3
 """Figures of the browser version, measured on this machine:
   * the transfer: every file of the site as our server sends it (gzip for text);
-  * the first frame: from the navigation's start to the first title frame that is
-    not black, and to the program's start: 10 loads with an empty cache (Chromium's
-    cache cleared over its debugging protocol) and 10 with a full one (median);
+  * the start: from the navigation's start (performance.timeOrigin) to the page's
+    draw call that first puts a pixel that is not black on the canvas (the
+    title; the browser shows it at its next frame), to the emulated PC's clock
+    starting (its time 0: the title's first lit frame comes at its 83 ms) and
+    to the program's start (its runtime ready, before main): the median of 10
+    loads cold, as a first visit (Chromium's HTTP cache and the site's storage,
+    service worker and offline copy included, cleared over its debugging
+    protocol before each) and 10 warm, as a visit again (after one untimed
+    visit that installs the offline copy). With a second site (BESIDE: the page
+    before a change) its loads alternate with the first's, one for one.
   * CPU in the main menu with the music and the idle animation, and on the play
     screen standing still, with the sound started by a real click (on) and
     without (off): summed over the browser's processes, in the same run as the
     SDL host under Xvfb showing the same screen; in Chromium also with the
     game's window minimized, which hides the page.
-  tools/dev/web_bench.py [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES]
-      (defaults build-web/site build 20 chromium,firefox,webkit)
+  tools/dev/web_bench.py [--start] [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES] [BESIDE]
+      (defaults build-web/site build 20 chromium,firefox,webkit, none;
+       --start: the start alone)
 """
 import gzip
 import os
@@ -23,10 +31,14 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "hosts", "web"))
 import webpage  # noqa: E402
 
-SITE = sys.argv[1] if len(sys.argv) > 1 else "build-web/site"
-NATIVE = sys.argv[2] if len(sys.argv) > 2 else "build"
-SECONDS = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
-ENGINES = (sys.argv[4] if len(sys.argv) > 4 else "chromium,firefox,webkit").split(",")
+START_ONLY = "--start" in sys.argv[1:]
+ARGS = [a for a in sys.argv[1:] if a != "--start"]
+SITE = ARGS[0] if len(ARGS) > 0 else "build-web/site"
+NATIVE = ARGS[1] if len(ARGS) > 1 else "build"
+SECONDS = float(ARGS[2]) if len(ARGS) > 2 else 20.0
+ENGINES = (ARGS[3] if len(ARGS) > 3 else "chromium,firefox,webkit").split(",")
+BESIDE = ARGS[4] if len(ARGS) > 4 else None
+LOADS = 10
 SCREENS = {  # a key script that stays on the screen for long
     "main menu (music, idle animation)": "Space 1 A n n Enter y Enter wait:600000 5",
     "play screen standing still": "Space 1 A n n Enter y Enter 1 wait:600000 Esc y x 5",
@@ -50,19 +62,45 @@ def transfer():
     print(f"transfer: {total} bytes as served ({total / 1024:.0f} KiB)")
 
 
-def first_frame(site, driver, engine):
+def forget_site(driver, site):
+    """A first visit again: the HTTP cache and the site's storage (its service
+    worker and offline copy, its players) cleared."""
+    driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+    origin = site.url().rsplit("/", 1)[0]
+    driver.execute_cdp_cmd("Storage.clearDataForOrigin", {"origin": origin, "storageTypes": "all"})
+
+
+def timed_load(driver, site):
+    """One visit: (first lit frame, clock started, program started), ms from the navigation's start."""
+    driver.get("about:blank")
+    driver.get(site.url(seed=1))
+    lit = webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30)
+    clock, started = driver.execute_script("return [dorvex.clockStartedAt, dorvex.startedAt]")
+    return lit, clock, started
+
+
+def first_frame(sites, driver, engine):
+    """sites: [(label, Site)], their loads alternating."""
     for cold in ((True, False) if engine == "chromium" else (False,)):
-        times, starts = [], []
-        for _ in range(10):
-            driver.get("about:blank")
-            if cold:
-                driver.execute_cdp_cmd("Network.clearBrowserCache", {})
-            driver.get(site.url(seed=1))
-            times.append(webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30))
-            starts.append(driver.execute_script("return dorvex.startedAt"))
-        print(f"{engine}, first frame, {'cold' if cold else 'warm'}: median {statistics.median(times):.0f} ms "
-              f"(of {', '.join(f'{t:.0f}' for t in times)}); the program started at a median "
-              f"{statistics.median(starts):.0f} ms")
+        figures = {label: [] for label, _ in sites}
+        if not cold:
+            for _, site in sites:  # the offline copy installed, in charge from the next visit
+                driver.get(site.url(seed=1))
+                webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30)
+                if driver.execute_script("return 'serviceWorker' in navigator && window.isSecureContext"):
+                    webpage.wait_for(driver, "navigator.serviceWorker.getRegistration().then(r => r && r.active"
+                                     " && r.active.state === 'activated')", 30)
+        for _ in range(LOADS):
+            for label, site in sites:
+                if cold:
+                    forget_site(driver, site)
+                figures[label].append(timed_load(driver, site))
+        for label, runs in figures.items():
+            lit, clock, started = ([r[i] for r in runs if r[i] is not None] for i in range(3))
+            med = lambda v: f"{statistics.median(v):.0f}" if v else "-"  # noqa: E731
+            print(f"{engine}, {label}, first frame, {'cold' if cold else 'warm'}: median {med(lit)} ms "
+                  f"(of {', '.join(f'{t:.0f}' for t in lit)}); the clock started at a median {med(clock)} ms, "
+                  f"the program at {med(started)} ms")
 
 
 def descendants(pid):
@@ -202,12 +240,15 @@ def hidden(site, driver):
 def main():
     transfer()
     site = webpage.Site(SITE)
+    beside = webpage.Site(BESIDE) if BESIDE else None
     screen = webpage.Xvfb(1280, 1024)
     try:
         for engine in ENGINES:
             driver = webpage.browser(width=1024, height=768, engine=engine)
             try:
-                first_frame(site, driver, engine)
+                first_frame([("this page", site)] + ([("beside", beside)] if beside else []), driver, engine)
+                if START_ONLY:
+                    continue
                 cpu(site, driver, engine, screen.display)
                 if engine == "chromium":
                     hidden(site, driver)
@@ -216,6 +257,8 @@ def main():
     finally:
         screen.close()
         site.close()
+        if beside:
+            beside.close()
 
 
 if __name__ == "__main__":

@@ -15,11 +15,12 @@ RECORD = """
 window.frames_seen = [];
 const page = window.dorvexPage, draw = page.draw;
 page.draw = function (memory, frame, rects, view) {
+  const at = performance.now();   // as the host's clock read it, before a slow draw
   draw(memory, frame, rects, view);
   let painted = 0, tiles = 0;
   for (let i = 0; i < view.rects.length; i += 4) painted += view.rects[i + 2] * view.rects[i + 3];
   for (let i = 0; i < rects.length; i += 4) tiles += rects[i + 2] * rects[i + 3] / 256;
-  frames_seen.push([performance.now(), tiles, painted, view.width * view.height]);
+  frames_seen.push([at, tiles, painted, view.width * view.height]);
 };"""
 
 
@@ -49,13 +50,7 @@ class Frames(webpage.SiteTest):
         # (A machine that falls behind gathers more pixels into a frame, which is then shown at once.)
         few = [(b[0] - a[0], b[1]) for a, b in zip(frames, frames[1:]) if b[1] <= FEW_TILES]
         self.assertGreater(len(few), len(frames) / 2)
-        if webpage.ENGINE == "webkit":
-            # Two frames of a few pixels came 33-34 ms apart in each run here, not yet known why
-            # (the host holds such a frame by performance.now, which its draws are stamped with).
-            webpage.skip_step(f"in WebKitGTK the shortest gap seen is {min(few)[0]:.0f} ms, for a reason not yet found",
-                              "the time between two frames of a few pixels")
-        else:
-            self.assertGreaterEqual(min(few)[0], 2.5 * FRAME_MS - 1, "a frame of a few pixels came too soon")
+        self.assertGreaterEqual(min(few)[0], 2.5 * FRAME_MS - 1, "a frame of a few pixels came too soon")
         for _, tiles, painted, whole in frames:
             self.assertLess(painted, whole * tiles / 300, "more of the view painted than the changed pixels reach")
 

@@ -10,7 +10,8 @@
     service worker and offline copy included, cleared over its debugging
     protocol before each) and 10 warm, as a visit again (after one untimed
     visit that installs the offline copy). With a second site (BESIDE: the page
-    before a change) its loads alternate with the first's, one for one.
+    before a change) its loads alternate with the first's, one for one, and its
+    CPU figures follow the first's.
   * CPU in the main menu with the music and the idle animation, and on the play
     screen standing still, with the sound started by a real click (on) and
     without (off): summed over the browser's processes, in the same run as the
@@ -184,7 +185,7 @@ def side_pids(driver, engine):
     return []
 
 
-def cpu(site, driver, engine, display):
+def cpu(site, driver, engine, display, label):
     for name, script in SCREENS.items():
         for sound in (True, False):
             work = tempfile.mkdtemp(prefix="dorvex-bench-")
@@ -212,13 +213,13 @@ def cpu(site, driver, engine, display):
             wall = t1 - t0
             extra = (f" (+ {100 * cpu_between(x0, x1) / wall:.1f} % {'sound server' if engine == 'firefox' else 'Xvfb'})"
                      if side else "")
-            print(f"{engine}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
+            print(f"{engine}, {label}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
                   f"{100 * cpu_between(b0, b1) / wall:.1f} % of a core{extra} ({len(b1)} of {len(browser)} processes "
                   f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %\n"
                   f"    busiest threads: {busiest_threads(th0, th1, wall)}")
 
 
-def hidden(site, driver):
+def hidden(site, driver, label):
     """The main menu with its window minimized: headless Chromium hides the page then
     (a tab behind another stays shown there)."""
     driver.get(site.url(seed=1, keys=SCREENS["main menu (music, idle animation)"]))
@@ -233,7 +234,7 @@ def hidden(site, driver):
     time.sleep(SECONDS)
     b1, t1 = cpu_ticks(browser), time.monotonic()
     driver.maximize_window()
-    print(f"chromium, CPU, main menu in a minimized window (document.hidden: {hidden_now}): "
+    print(f"chromium, {label}, CPU, main menu in a minimized window (document.hidden: {hidden_now}): "
           f"{100 * cpu_between(b0, b1) / (t1 - t0):.1f} % of a core")
 
 
@@ -246,12 +247,14 @@ def main():
         for engine in ENGINES:
             driver = webpage.browser(width=1024, height=768, engine=engine)
             try:
-                first_frame([("this page", site)] + ([("beside", beside)] if beside else []), driver, engine)
+                sites = [("this page", site)] + ([("beside", beside)] if beside else [])
+                first_frame(sites, driver, engine)
                 if START_ONLY:
                     continue
-                cpu(site, driver, engine, screen.display)
-                if engine == "chromium":
-                    hidden(site, driver)
+                for label, s in sites:  # the page and the one beside it, one after the other
+                    cpu(s, driver, engine, screen.display, label)
+                    if engine == "chromium":
+                        hidden(s, driver, label)
             finally:
                 driver.quit()
     finally:

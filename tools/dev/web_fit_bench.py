@@ -1,5 +1,7 @@
 #!/usr/bin/python3
-"""What it costs the page to show a fitted picture: the page's two drawImage
+"""What it costs the page to draw a fitted picture whole by itself (before the
+program has painted a new size, and after it has ended; otherwise the program
+resamples the view): the page's two drawImage
 calls (the frame scaled up whole, then down to the view's size) and a
 one-pixel read-back that waits for them, timed 100 times on a still 4 x 4
 floor in headless Chromium at four screen sizes; the median and the 90th

@@ -42,25 +42,25 @@ def _cdp_touch(driver, kind, finger, point=None):
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": list(down.values())})
 
 
-def touch_down(driver, at, finger=0):
-    """A finger put down on an element's centre or at a point {"x", "y"} of the viewport."""
+def _touch_at(driver, kind, at, finger, press):
     p = _point(driver, at)
     if webpage.ENGINE == "chromium":
-        _cdp_touch(driver, "touchStart", finger, p)
-        return
-    actions, pointer = _finger(driver, finger)
-    pointer.move_to_location(round(p["x"]), round(p["y"])).pointer_down()
-    actions.perform()
-
-
-def touch_move(driver, at, finger=0):
-    p = _point(driver, at)
-    if webpage.ENGINE == "chromium":
-        _cdp_touch(driver, "touchMove", finger, p)
+        _cdp_touch(driver, kind, finger, p)
         return
     actions, pointer = _finger(driver, finger)
     pointer.move_to_location(round(p["x"]), round(p["y"]))
+    if press:
+        pointer.pointer_down()
     actions.perform()
+
+
+def touch_down(driver, at, finger=0):
+    """A finger put down on an element's centre or at a point {"x", "y"} of the viewport."""
+    _touch_at(driver, "touchStart", at, finger, press=True)
+
+
+def touch_move(driver, at, finger=0):
+    _touch_at(driver, "touchMove", at, finger, press=False)
 
 
 def touch_up(driver, finger=0):

@@ -344,9 +344,6 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
                  rate_->DevicePace(), (unsigned long long)queue_->Counts().dryRuns,
                  (unsigned long long)queue_->Counts().taken, (unsigned long long)queue_->Counts().overflows);
   }
-  lowestRatio_ = std::min(lowestRatio_, rate_->Ratio());
-  highestRatio_ = std::max(highestRatio_, rate_->Ratio());
-  widestLean_ = std::max(widestLean_, std::abs(rate_->ClockLean()));
 }
 
 // The next sound: the samples rendered since the pause were silence and are
@@ -376,8 +373,8 @@ std::string SdlAudio::Report() const {
                 "clock lean up to %.3f %%; dry runs %llu (%llu samples of silence); overflows %llu (%llu samples "
                 "dropped, %llu of silence left out); %llu samples played; longest between feeds %llu ms; "
                 "closed to rest %llu times, slowest open again %llu ms; end played out in %llu ms",
-                driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, lowestRatio_,
-                highestRatio_, widestLean_ * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
+                driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, rate_->LowestRatio(),
+                rate_->HighestRatio(), rate_->WidestLean() * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
                 (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.trimmed,
                 (unsigned long long)c.taken, (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)rests_,
                 (unsigned long long)(longestOpen_ / 1000), (unsigned long long)(playOutMicros_ / 1000));

@@ -121,7 +121,6 @@ class SdlAudio {
   std::vector<int16_t> rendered_, resampled_, pending_;
   std::unique_ptr<RateControl> rate_;
   DriftResampler drift_;
-  double lowestRatio_ = 1, highestRatio_ = 1, widestLean_ = 0;
   uint64_t playOutMicros_ = 0;       // how long the end took to play out
   uint64_t traceEvery_ = 0, nextTrace_ = 0;
   uint64_t lastFeed_ = 0, longestFeedGap_ = 0;  // host time of the last queueing, and the longest wait between two

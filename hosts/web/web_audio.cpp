@@ -62,11 +62,8 @@ void WebAudio::Follow() {
   if (!playing_) rate_->Restart(at);
   playing_ = true;
   rate_->Observe(double(queued), at);
-  lowestRatio_ = std::min(lowestRatio_, rate_->Ratio());
-  highestRatio_ = std::max(highestRatio_, rate_->Ratio());
-  widestLean_ = std::max(widestLean_, std::abs(rate_->ClockLean()));
   if (at < nextReport_) return;
   nextReport_ = at + ReportMicros;
-  PageSoundFigures(rate_->Ratio(), rate_->ClockLean(), rate_->DevicePace(), rate_->SmoothedFill(), lowestRatio_,
-                   highestRatio_, widestLean_);
+  PageSoundFigures(rate_->Ratio(), rate_->ClockLean(), rate_->DevicePace(), rate_->SmoothedFill(),
+                   rate_->LowestRatio(), rate_->HighestRatio(), rate_->WidestLean());
 }

@@ -50,6 +50,5 @@ class WebAudio {
   std::vector<int16_t> rendered_, resampled_;
   Volume levels_;
   bool playing_ = false;             // the page's audio runs and reports its queue
-  double lowestRatio_ = 1, highestRatio_ = 1, widestLean_ = 0;
   uint64_t nextReport_ = 0;          // audio time of the next figures shown on the page
 };

@@ -39,4 +39,7 @@ void RateControl::Observe(double queuedSamples, uint64_t micros) {
   const double pace = integral_ - Proportional * error;
   skew_ = std::clamp(pace, -settings_.maxSkew, settings_.maxSkew);
   lean_ = std::clamp(pace - skew_, -settings_.maxLean, settings_.maxLean);
+  lowestSkew_ = std::min(lowestSkew_, skew_);
+  highestSkew_ = std::max(highestSkew_, skew_);
+  widestLean_ = std::max(widestLean_, std::abs(lean_));
 }

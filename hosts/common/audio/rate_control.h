@@ -42,6 +42,10 @@ class RateControl {
   double DevicePace() const { return integral_; }
   // The smoothed fill the controller works from.
   double SmoothedFill() const { return fill_; }
+  // The extremes reached so far, for the hosts' reports.
+  double LowestRatio() const { return 1 + lowestSkew_; }
+  double HighestRatio() const { return 1 + highestSkew_; }
+  double WidestLean() const { return widestLean_; }
 
  private:
   RateSettings settings_;
@@ -50,4 +54,5 @@ class RateControl {
   double fill_ = 0;        // queue fill, smoothed over the device's bursts
   double integral_ = 0;    // the device's pace learnt so far
   double skew_ = 0, lean_ = 0;
+  double lowestSkew_ = 0, highestSkew_ = 0, widestLean_ = 0;
 };

@@ -19,6 +19,8 @@ struct Outcome {
   double worstSkew = 0, worstLean = 0;
   double pace = 0;  // learnt at the end
   double endSkew = 0, endLean = 0;
+  double lowRatio = 1, highRatio = 1;                 // as seen after every reading
+  double reportedLow = 0, reportedHigh = 0, reportedLean = 0;  // as the controller kept them
 };
 
 // The device takes Block samples every Block / (Rate * (1 + devicePace)) s;
@@ -40,11 +42,16 @@ Outcome PlayDevice(double devicePace, double seconds, RateSettings settings = {}
     control.Observe(queued, t);
     o.worstSkew = std::max(o.worstSkew, std::abs(control.Ratio() - 1));
     o.worstLean = std::max(o.worstLean, std::abs(control.ClockLean()));
+    o.lowRatio = std::min(o.lowRatio, control.Ratio());
+    o.highRatio = std::max(o.highRatio, control.Ratio());
     if (t > 5000000) o.lowest = std::min(o.lowest, queued), o.highest = std::max(o.highest, queued);
   }
   o.pace = control.DevicePace();
   o.endSkew = control.Ratio() - 1;
   o.endLean = control.ClockLean();
+  o.reportedLow = control.LowestRatio();
+  o.reportedHigh = control.HighestRatio();
+  o.reportedLean = control.WidestLean();
   return o;
 }
 
@@ -59,6 +66,18 @@ TEST(RateControl, HoldsTheQueueForADeviceWithinOnePercent) {
     EXPECT_LE(o.worstSkew, s.maxSkew + 1e-12);
     EXPECT_LE(o.worstLean, s.maxLean + 1e-12);
     EXPECT_NEAR(o.pace, pace, 0.001) << "the device's pace is learnt";
+  }
+}
+
+TEST(RateControl, KeepsTheExtremesItReachedForTheReports) {
+  for (double pace : {-0.012, 0.003, 0.012}) {
+    SCOPED_TRACE(pace);
+    const Outcome o = PlayDevice(pace, 20);
+    EXPECT_EQ(o.reportedLow, o.lowRatio);
+    EXPECT_EQ(o.reportedHigh, o.highRatio);
+    EXPECT_EQ(o.reportedLean, o.worstLean);
+    EXPECT_GT(o.highRatio - o.lowRatio, 0.002) << "the ratio moved, so the extremes mean something";
+    EXPECT_EQ(o.reportedLean > 0, std::abs(pace) > 0.005) << "the clock leans only beyond the ratio's bound";
   }
 }
 

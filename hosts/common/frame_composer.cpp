@@ -69,16 +69,17 @@ bool FrameComposer::UpdatePalette(const ShownScreen& shown) {
   return changed;
 }
 
-bool FrameComposer::Pending() const {
+// A colour written, the text screen changed, the screens or the view switched.
+bool FrameComposer::WholeFramePending() const {
   const bool graphics = GraphicsOpen();
-  return repaintAll_ || graphics != showingGraphics_ || TilesChanged() || ClearViewOn() != clearView_ ||
+  return repaintAll_ || graphics != showingGraphics_ || ClearViewOn() != clearView_ ||
          (graphics ? DacGeneration() != dacGeneration_ : ConsoleGeneration() != consoleGeneration_);
 }
 
+bool FrameComposer::Pending() const { return WholeFramePending() || TilesChanged(); }
+
 bool FrameComposer::OnlyFewTilesPending(int most) const {
-  const bool graphics = GraphicsOpen();
-  return graphics && !repaintAll_ && graphics == showingGraphics_ && ClearViewOn() == clearView_ &&
-         DacGeneration() == dacGeneration_ && ChangedTileCount() <= most;
+  return GraphicsOpen() && !WholeFramePending() && ChangedTileCount() <= most;
 }
 
 const TileMap& FrameComposer::Update() {

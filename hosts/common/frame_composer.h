@@ -63,6 +63,7 @@ class FrameComposer {
   const PixelFormat& Format() const { return format_; }
 
  private:
+  bool WholeFramePending() const;
   bool UpdatePalette(const ShownScreen& shown);
   void Convert(const uint8_t* source, int x, int y, int w, int h);
   void ShowFloorClearly(const ShownScreen& shown);

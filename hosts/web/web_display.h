@@ -9,13 +9,12 @@
 
 #include "hosts/common/fit_scale.h"
 #include "hosts/common/frame_composer.h"
-#include "hosts/common/idle_presents.h"
 
 class WebDisplay {
  public:
   bool Pending() const { return composer_.Pending() || viewResized_; }
-  // Whether what is pending is only a few tiles drawn (IdlePresents).
-  bool OnlyFewTilesPending() const { return !viewResized_ && composer_.OnlyFewTilesPending(IdlePresents::FewTiles); }
+  // Whether what is pending is no more than `most` tiles drawn.
+  bool OnlyFewTilesPending(int most) const { return !viewResized_ && composer_.OnlyFewTilesPending(most); }
   // Paints the tiles that changed since the last Present.
   void Present();
   // The text screen, whether or not the graphics are open.

@@ -134,7 +134,8 @@
     dorvex.picture = { fit: fitting, width: fitting ? view.width : Math.round(Width * scale),
       height: fitting ? view.height : Math.round(Height * scale) };  // in device pixels
     applyFit();
-    if (resized || dorvex.state !== 'running') paintView(0, 0, Width, Height);   // until the program paints it
+    // Until the program paints it; before its first colour the view is as black as the picture.
+    if (image && (resized || dorvex.state !== 'running')) paintView(0, 0, Width, Height);
   }
   // The program paints the view while it runs; it is told the view's size.
   function applyFit() {

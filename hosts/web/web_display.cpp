@@ -27,7 +27,24 @@ void WebDisplay::Present() {
   else
     changed.ForEachRun([this](int x, int y, int w, int h) { rects_.insert(rects_.end(), {x, y, w, h}); });
   viewResized_ = false;
-  if (!rects_.empty()) Draw(composer_.Pixels());
+  if (rects_.empty()) return;
+  // Until the first colour shows, the page's canvas and view are as black as
+  // the frame: the title draws its whole screen in the dark, several frames
+  // that would each be resampled and copied for nothing while the program starts.
+  if (blackShown_ && !AnyLit(composer_.Pixels())) return;
+  Draw(composer_.Pixels());
+}
+
+// Whether a pixel of the rectangles to draw is not black.
+bool WebDisplay::AnyLit(const uint32_t* frame) const {
+  const uint32_t colour = ~composer_.Format().alpha;
+  for (size_t i = 0; i < rects_.size(); i += 4)
+    for (int y = rects_[i + 1]; y < rects_[i + 1] + rects_[i + 3]; ++y) {
+      const uint32_t* row = frame + size_t(y) * FrameComposer::Width;
+      for (int x = rects_[i]; x < rects_[i] + rects_[i + 2]; ++x)
+        if (row[x] & colour) return true;
+    }
+  return false;
 }
 
 // Once the program has ended the page shows its text screen, whatever mode it
@@ -43,6 +60,7 @@ void WebDisplay::PresentTextScreen() {
 }
 
 void WebDisplay::Draw(const uint32_t* frame) {
+  blackShown_ = false;
   viewRects_.clear();
   for (size_t i = 0; view_.w > 0 && i < rects_.size(); i += 4) {
     const AreaRect a = ResampleRect(frame, rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3], view_,

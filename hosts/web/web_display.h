@@ -26,6 +26,7 @@ class WebDisplay {
  private:
   // The page paints the frame's rectangles, and the view's where it shows.
   void Draw(const uint32_t* frame);
+  bool AnyLit(const uint32_t* frame) const;
 
   FrameComposer composer_;  // bytes R, G, B, A: a canvas's image data
   std::vector<int> rects_;  // x, y, w, h of each run of changed tiles
@@ -34,4 +35,5 @@ class WebDisplay {
   std::vector<uint32_t> viewPixels_;
   std::vector<int> viewRects_;  // x, y, w, h of each view rectangle painted
   bool viewResized_ = false;
+  bool blackShown_ = true;  // nothing drawn yet: the page shows black everywhere
 };

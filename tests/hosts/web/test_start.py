@@ -18,6 +18,19 @@ FIRST_LIT_MS = 83
 AHEAD_MS = 1000 / 70
 
 
+# Counts what the page is asked to draw before the title's first colour: the
+# title builds its screen in the dark, and black drawn over black is work the
+# start need not do.
+COUNT_BLACK_DRAWS = """
+window.blackDraws = 0;
+Object.defineProperty(window, 'dorvexPage', { configurable: true, set(page) {
+  const draw = page.draw;
+  page.draw = (...args) => { draw(...args); if (dorvex.firstFrameAt === null) ++window.blackDraws; };
+  Object.defineProperty(window, 'dorvexPage', { value: page, writable: true, configurable: true });
+} });
+"""
+
+
 def resource_counts(driver, names):
     return driver.execute_script(
         "const names = arguments[0]; const counts = {}; for (const n of names) counts[n] = 0;"
@@ -34,16 +47,22 @@ class Start(webpage.SiteTest):
         self.driver.quit()
 
     def test_the_code_and_the_data_come_once_each_and_the_title_when_its_time_has_come(self):
-        for cold in (True, False):  # a first visit, then one from the browser's cache
-            with self.subTest(visit="first" if cold else "again"):
-                self.driver.get(self.site.url(seed=1))
-                webpage.wait_for(self.driver, "window.dorvex && dorvex.firstFrameAt", 30)
-                counts = resource_counts(self.driver, ["dorvex.wasm", "dorvex.data", "dorvex.js"])
-                self.assertEqual(counts, {"dorvex.wasm": 1, "dorvex.data": 1, "dorvex.js": 1})
-                lit, clock = self.driver.execute_script("return [dorvex.firstFrameAt, dorvex.clockStartedAt]")
-                self.assertIsNotNone(clock)
-                self.assertGreaterEqual(lit - clock, FIRST_LIT_MS - AHEAD_MS,
-                                        "a frame shown as lit before the title lights up")
+        self.site.prelude = COUNT_BLACK_DRAWS
+        try:
+            for cold in (True, False):  # a first visit, then one from the browser's cache
+                with self.subTest(visit="first" if cold else "again"):
+                    self.driver.get(self.site.url(seed=1))
+                    webpage.wait_for(self.driver, "window.dorvex && dorvex.firstFrameAt", 30)
+                    counts = resource_counts(self.driver, ["dorvex.wasm", "dorvex.data", "dorvex.js"])
+                    self.assertEqual(counts, {"dorvex.wasm": 1, "dorvex.data": 1, "dorvex.js": 1})
+                    lit, clock = self.driver.execute_script("return [dorvex.firstFrameAt, dorvex.clockStartedAt]")
+                    self.assertIsNotNone(clock)
+                    self.assertGreaterEqual(lit - clock, FIRST_LIT_MS - AHEAD_MS,
+                                            "a frame shown as lit before the title lights up")
+                    self.assertEqual(self.driver.execute_script("return window.blackDraws"), 0,
+                                     "black frames drawn before the title's first colour")
+        finally:
+            self.site.prelude = None
 
     def test_code_served_under_another_type_is_fetched_once_and_compiled_whole(self):
         types = serve.SiteHandler.extensions_map

@@ -3,6 +3,15 @@
 // (dorvex.sendPad), which types the keys the buttons stand for. With no pad
 // the page asks for no frames at all. The name picker the mapping keeps is drawn here,
 // over the screen, never on it.
+//
+// A browser tells of a pad only while the page listens for one: Chromium
+// then reads every pad on a thread of its own 60 times a second (about 1 %
+// of a core here with no pad at all), for as long as a `gamepadconnected`
+// listener is there. So until a pad has shown itself the page listens in
+// spells, half a second every second and a half, and once more whenever the
+// page comes back into view or gets the focus (a pad may have been plugged in
+// meanwhile); a pad shows itself when a button is pressed or held in a
+// spell, or at once in any spell after its first press.
 (function () {
   'use strict';
   const page = window.dorvex;
@@ -85,9 +94,11 @@
     const [held, x, y, pads] = state();
     const now = held + ',' + x + ',' + y;
     const pickerOpen = picker && !picker.grid.hidden;
-    // The last pad gone, with nothing held and nothing left to say: no more frames.
+    // The last pad gone, with nothing held and nothing left to say: no more
+    // frames, and back to listening in spells.
     polling = pads > 0 || now !== last || pickerOpen;
     if (polling) requestAnimationFrame(frame);
+    else stopListening();
     if (page.state !== 'running') return;
     // Nothing held and nothing changed: no call (the mapping's settling and
     // repeat only run while something is held).
@@ -100,8 +111,26 @@
     polling = true;
     requestAnimationFrame(frame);
   }
-  // A browser tells of a pad once it is plugged in or, for one already there,
-  // once a button is pressed.
-  window.addEventListener('gamepadconnected', poll);
-  if (state()[3] > 0) poll();
+
+  // Spells of listening while no pad is there.
+  const SpellMs = 500, SpellEveryMs = 1500;
+  let listening = false, spellEnd = 0;
+  function listen() {
+    if (polling || document.hidden) return;
+    clearTimeout(spellEnd);
+    spellEnd = setTimeout(() => { if (!polling) stopListening(); }, SpellMs);
+    if (listening) return;
+    listening = true;
+    window.addEventListener('gamepadconnected', poll);
+    if (state()[3] > 0) poll();     // (an engine that names a known pad only when asked)
+  }
+  function stopListening() {
+    if (!listening) return;
+    listening = false;
+    window.removeEventListener('gamepadconnected', poll);
+  }
+  listen();
+  setInterval(listen, SpellEveryMs);
+  document.addEventListener('visibilitychange', listen);
+  window.addEventListener('focus', listen);
 })();

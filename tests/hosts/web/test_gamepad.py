@@ -32,7 +32,9 @@ TYPED = "Enter 1 B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5"
 MOCK = """
     window.fakePad = { connected: true, axes: [0, 0, 0, 0],
       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
-    Object.defineProperty(navigator, 'getGamepads', { configurable: true, value: () => [window.fakePad] });
+    window.padSeen = false;
+    Object.defineProperty(navigator, 'getGamepads', { configurable: true,
+      value: () => { window.padSeen = true; return [window.fakePad]; } });
     window.dispatchEvent(new Event('gamepadconnected'));"""
 
 
@@ -49,41 +51,66 @@ def press(driver, buttons):
     hold(driver, buttons, False)
 
 
-# Before the page's scripts: a Gamepad API that counts its polls, and a count
-# of the animation frames the browser draws (at its own rate: a loaded machine's
-# software-drawn WebKitGTK may draw 10 a second).
+# Before the page's scripts: a Gamepad API that counts its polls, a count of
+# the animation frames the browser draws (at its own rate: a loaded machine's
+# software-drawn WebKitGTK may draw 10 a second) and of those in which the page
+# listened for pads; padArrives(pad) stands for a browser that tells of a pad
+# to a listener at once, or to the next one when no one listens.
 COUNTING = """
-    window.pads = []; window.padPolls = 0; window.frameCount = 0;
+    window.pads = []; window.padPolls = 0; window.frameCount = 0; window.listenedFrames = 0;
     Object.defineProperty(navigator, 'getGamepads', { configurable: true,
       value: () => { ++window.padPolls; return window.pads; } });
-    const count = () => { ++window.frameCount; requestAnimationFrame(count); };
+    let listeners = 0, untold = false;
+    const connected = () => window.dispatchEvent(new Event('gamepadconnected'));
+    const add = window.addEventListener.bind(window), remove = window.removeEventListener.bind(window);
+    window.addEventListener = (type, f, o) => {
+      add(type, f, o);
+      if (type !== 'gamepadconnected') return;
+      ++listeners;
+      if (untold) { untold = false; setTimeout(connected); }
+    };
+    window.removeEventListener = (type, f, o) => {
+      remove(type, f, o);
+      if (type === 'gamepadconnected') --listeners;
+    };
+    window.padArrives = (pad) => { window.pads = [pad]; if (listeners > 0) connected(); else untold = true; };
+    const count = () => { ++window.frameCount; if (listeners > 0) ++window.listenedFrames;
+      requestAnimationFrame(count); };
     requestAnimationFrame(count);"""
 
 
 class GamepadPlaysTheGame(webpage.SiteTest):
-    def test_the_page_polls_only_while_a_pad_is_there(self):
+    def test_the_page_listens_in_spells_and_polls_only_while_a_pad_is_there(self):
         d = webpage.browser(width=1024, height=768)
-        polls = lambda: d.execute_script("return window.padPolls")  # noqa: E731
+        read = lambda: d.execute_script("return [window.padPolls, window.frameCount, window.listenedFrames]")  # noqa: E731
         try:
             self.site.prelude = COUNTING
             d.get(self.site.url(seed=7, args="e"))
             webpage.wait_state(d, "running")
+            polls0, frames0, listened0 = read()
+            time.sleep(3.0)
+            polls, frames, listened = (b - a for a, b in zip((polls0, frames0, listened0), read()))
+            self.assertGreater(frames, 10)
+            self.assertLess(polls, frames / 4, "polled every frame with no pad")
+            # Chromium reads every pad on a thread of its own while a listener is there.
+            self.assertGreater(listened, 0, "never listened for a pad")
+            self.assertLess(listened, frames / 2, "listened all the time with no pad")
+
+            d.execute_script("window.padArrives({ connected: true, axes: [0, 0], buttons: [] })")
+            webpage.wait_for(d, f"window.padPolls > {read()[0] + 3}", 5)  # at the next spell at the latest
+            before, frames0, _ = read()
             time.sleep(0.5)
-            before = polls()
-            time.sleep(1.0)
-            self.assertEqual(polls(), before, "polled with no pad")
-            d.execute_script("window.pads = [{ connected: true, axes: [0, 0], buttons: [] }];"
-                             "window.dispatchEvent(new Event('gamepadconnected'));"
-                             "window.framesThen = window.frameCount;")
-            time.sleep(0.5)
-            frames = d.execute_script("return window.frameCount - window.framesThen")
-            self.assertGreater(frames, 2)
-            self.assertGreaterEqual(polls() - before, frames - 2, "a connected pad is polled every frame")
+            polls, frames, _ = read()
+            self.assertGreater(frames - frames0, 2)
+            self.assertGreaterEqual(polls - before, frames - frames0 - 2, "a connected pad is polled every frame")
+
             d.execute_script("window.pads = []; window.dispatchEvent(new Event('gamepaddisconnected'));")
             time.sleep(0.3)
-            gone = polls()
-            time.sleep(1.0)
-            self.assertEqual(polls(), gone, "polled after the last pad left")
+            gone, frames0, listened0 = read()
+            time.sleep(3.0)
+            polls, frames, listened = read()
+            self.assertLess(polls - gone, (frames - frames0) / 4, "polled after the last pad left")
+            self.assertLess(listened - listened0, (frames - frames0) / 2, "listened all the time after the pad left")
         finally:
             self.site.prelude = None
             d.quit()
@@ -94,6 +121,7 @@ class GamepadPlaysTheGame(webpage.SiteTest):
             d.get(self.site.url(seed=7, args="e v 0", trace=1))
             webpage.wait_state(d, "running")
             d.execute_script(MOCK)
+            webpage.wait_for(d, "window.padSeen", 5)  # at the page's next spell of listening
             time.sleep(1.0)  # the title animation plays until a key comes
             picker_seen = False
             for buttons, changes_screen in GAME:

@@ -15,7 +15,9 @@ void WebDisplay::SetView(int width, int height) {
     view_.w = width;
     view_.h = height;
   }
-  viewPixels_.assign(size_t(view_.w) * view_.h, 0);
+  // Not cleared: the page takes only what was resampled into it, and clearing
+  // megabytes held up the program's start.
+  viewPixels_.reset(view_.w > 0 ? new uint32_t[size_t(view_.w) * view_.h] : nullptr);
   viewResized_ = view_.w > 0;
 }
 
@@ -64,9 +66,9 @@ void WebDisplay::Draw(const uint32_t* frame) {
   viewRects_.clear();
   for (size_t i = 0; view_.w > 0 && i < rects_.size(); i += 4) {
     const AreaRect a = ResampleRect(frame, rects_[i], rects_[i + 1], rects_[i + 2], rects_[i + 3], view_,
-                                    viewPixels_.data(), view_.w, view_.w, view_.h);
+                                    viewPixels_.get(), view_.w, view_.w, view_.h);
     if (a.w > 0 && a.h > 0) viewRects_.insert(viewRects_.end(), {a.x, a.y, a.w, a.h});
   }
-  PageDraw(frame, rects_.data(), int(rects_.size() / 4), viewPixels_.data(), view_.w, view_.h, viewRects_.data(),
+  PageDraw(frame, rects_.data(), int(rects_.size() / 4), viewPixels_.get(), view_.w, view_.h, viewRects_.data(),
            int(viewRects_.size() / 4));
 }

@@ -5,6 +5,7 @@
 // canvas itself.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "hosts/common/fit_scale.h"
@@ -32,7 +33,7 @@ class WebDisplay {
   std::vector<int> rects_;  // x, y, w, h of each run of changed tiles
   std::vector<uint32_t> final_;
   PicturePlace view_;       // the view's size; w = 0 while none shows
-  std::vector<uint32_t> viewPixels_;
+  std::unique_ptr<uint32_t[]> viewPixels_;
   std::vector<int> viewRects_;  // x, y, w, h of each view rectangle painted
   bool viewResized_ = false;
   bool blackShown_ = true;  // nothing drawn yet: the page shows black everywhere

@@ -129,8 +129,12 @@
     listening = false;
     window.removeEventListener('gamepadconnected', poll);
   }
-  listen();
-  setInterval(listen, SpellEveryMs);
-  document.addEventListener('visibilitychange', listen);
-  window.addEventListener('focus', listen);
+  // From the moment the program runs: the first listener starts the
+  // browser's gamepad service, which held up the page's start.
+  page.ready.then(() => {
+    listen();
+    setInterval(listen, SpellEveryMs);
+    document.addEventListener('visibilitychange', listen);
+    window.addEventListener('focus', listen);
+  });
 })();

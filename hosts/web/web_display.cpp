@@ -33,8 +33,20 @@ void WebDisplay::Present() {
   // Until the first colour shows, the page's canvas and view are as black as
   // the frame: the title draws its whole screen in the dark, several frames
   // that would each be resampled and copied for nothing while the program starts.
-  if (blackShown_ && !AnyLit(composer_.Pixels())) return;
+  if (blackShown_ && !AnyLit(composer_.Pixels())) {
+    WarmUp(composer_.Pixels());
+    return;
+  }
   Draw(composer_.Pixels());
+}
+
+// The browser compiles the program's code as it is first called and makes it
+// fast only once it has run a while: one run of tiles of a black frame
+// resampled where the page never takes it, so that the first frame in colour
+// (the whole view at once) finds the resampler made fast.
+void WebDisplay::WarmUp(const uint32_t* frame) {
+  if (view_.w > 0)
+    ResampleRect(frame, rects_[0], rects_[1], rects_[2], rects_[3], view_, viewPixels_.get(), view_.w, view_.w, view_.h);
 }
 
 // Whether a pixel of the rectangles to draw is not black.

@@ -28,6 +28,7 @@ class WebDisplay {
   // The page paints the frame's rectangles, and the view's where it shows.
   void Draw(const uint32_t* frame);
   bool AnyLit(const uint32_t* frame) const;
+  void WarmUp(const uint32_t* frame);
 
   FrameComposer composer_;  // bytes R, G, B, A: a canvas's image data
   std::vector<int> rects_;  // x, y, w, h of each run of changed tiles

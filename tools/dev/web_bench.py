@@ -16,10 +16,14 @@
     screen standing still, with the sound started by a real click (on) and
     without (off): summed over the browser's processes, in the same run as the
     SDL host under Xvfb showing the same screen; in Chromium also with the
-    game's window minimized, which hides the page.
-  tools/dev/web_bench.py [--start] [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES] [BESIDE]
+    game's window minimized, which hides the page. Each CPU figure says how
+    many frames a second the page drew (its draw calls) and which threads
+    cost most, those of one kind summed (WebKit's "llvmpipe-0" ... as
+    "llvmpipe-*"): in every engine a frame shown costs about the same however
+    little of it changed, so the frames drawn explain most of the figure.
+  tools/dev/web_bench.py [--start | --cpu] [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES] [BESIDE]
       (defaults build-web/site build 20 chromium,firefox,webkit, none;
-       --start: the start alone)
+       --start: the start alone; --cpu: the CPU alone)
 """
 import gzip
 import os
@@ -33,7 +37,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import webpage  # noqa: E402
 
 START_ONLY = "--start" in sys.argv[1:]
-ARGS = [a for a in sys.argv[1:] if a != "--start"]
+CPU_ONLY = "--cpu" in sys.argv[1:]
+ARGS = [a for a in sys.argv[1:] if a not in ("--start", "--cpu")]
 SITE = ARGS[0] if len(ARGS) > 0 else "build-web/site"
 NATIVE = ARGS[1] if len(ARGS) > 1 else "build"
 SECONDS = float(ARGS[2]) if len(ARGS) > 2 else 20.0
@@ -155,14 +160,35 @@ def thread_ticks(pids):
     return ticks
 
 
+def thread_kind(name):
+    """A numbered pool's threads as one ("llvmpipe-12" is "llvmpipe-*")."""
+    base = name.rstrip("0123456789")
+    return base + "*" if base != name and base.endswith(("-", "#", " ")) else name
+
+
 def busiest_threads(before, after, wall, count=6):
-    """The threads that cost most between two readings, by name, as "name x.x %"."""
-    by_name = {}
+    """The threads that cost most between two readings, by kind, as "name x.x %"
+    (with the number of threads where a kind has several)."""
+    by_kind, threads = {}, {}
     for key, (name, ticks) in after.items():
         if key in before and ticks >= before[key][1]:
-            by_name[name] = by_name.get(name, 0) + ticks - before[key][1]
-    top = sorted(by_name.items(), key=lambda kv: -kv[1])[:count]
-    return ", ".join(f"{name} {100 * t / TICK / wall:.1f} %" for name, t in top)
+            kind = thread_kind(name)
+            by_kind[kind] = by_kind.get(kind, 0) + ticks - before[key][1]
+            threads[kind] = threads.get(kind, 0) + 1
+    top = sorted(by_kind.items(), key=lambda kv: -kv[1])[:count]
+    return ", ".join(f"{kind}{f' ({threads[kind]})' if kind.endswith('*') else ''} {100 * t / TICK / wall:.1f} %"
+                     for kind, t in top)
+
+
+# The page's draw calls counted from here on (the program calls window.dorvexPage.draw).
+COUNT_DRAWS = """
+if (!("dorvexDrawsCounted" in window) && window.dorvexPage) {
+  const draw = dorvexPage.draw;
+  window.dorvexDrawsCounted = 0;
+  dorvexPage.draw = function (...args) { ++window.dorvexDrawsCounted; return draw.apply(this, args); };
+}
+return window.dorvexDrawsCounted || 0;
+"""
 
 
 def cpu_between(before, after):
@@ -203,11 +229,12 @@ def cpu(site, driver, engine, display, label):
             playing = driver.execute_script("return dorvex.soundPlaying ? dorvex.soundPlaying() : null")
             browser = descendants(browser_root(driver, engine))
             side = side_pids(driver, engine)
-            th0 = thread_ticks(browser)
+            driver.execute_script(COUNT_DRAWS)
+            th0, d0 = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
             b0, x0, s0, t0 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
             time.sleep(SECONDS)
             b1, x1, s1, t1 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
-            th1 = thread_ticks(browser)
+            th1, d1 = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
             sdl.terminate()
             sdl.wait()
             wall = t1 - t0
@@ -215,8 +242,9 @@ def cpu(site, driver, engine, display, label):
                      if side else "")
             print(f"{engine}, {label}, CPU, {name}, sound {'on' if sound else 'off'} (playing: {playing}): "
                   f"{100 * cpu_between(b0, b1) / wall:.1f} % of a core{extra} ({len(b1)} of {len(browser)} processes "
-                  f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %\n"
-                  f"    busiest threads: {busiest_threads(th0, th1, wall)}")
+                  f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %; "
+                  f"load {os.getloadavg()[0]:.1f}\n"
+                  f"    {(d1 - d0) / wall:.1f} frames drawn a second; busiest threads: {busiest_threads(th0, th1, wall)}")
 
 
 def hidden(site, driver, label):
@@ -248,7 +276,8 @@ def main():
             driver = webpage.browser(width=1024, height=768, engine=engine)
             try:
                 sites = [("this page", site)] + ([("beside", beside)] if beside else [])
-                first_frame(sites, driver, engine)
+                if not CPU_ONLY:
+                    first_frame(sites, driver, engine)
                 if START_ONLY:
                     continue
                 for label, s in sites:  # the page and the one beside it, one after the other

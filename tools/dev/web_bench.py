@@ -176,7 +176,7 @@ def busiest_threads(before, after, wall, count=6):
             by_kind[kind] = by_kind.get(kind, 0) + ticks - before[key][1]
             threads[kind] = threads.get(kind, 0) + 1
     top = sorted(by_kind.items(), key=lambda kv: -kv[1])[:count]
-    return ", ".join(f"{kind}{f' ({threads[kind]})' if kind.endswith('*') else ''} {100 * t / TICK / wall:.1f} %"
+    return ", ".join(f"{kind}{f' ({threads[kind]})' if threads[kind] > 1 else ''} {100 * t / TICK / wall:.1f} %"
                      for kind, t in top)
 
 

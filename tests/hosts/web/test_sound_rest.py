@@ -49,7 +49,7 @@ class AudioRestsThroughSilence(unittest.TestCase):
                 state = webpage.read_script(d, "const s = dorvex.soundState(); return [s.rest, s.playing]")
                 seen_asleep = seen_asleep or (state[0]["resting"] and not state[1])
                 heard = d.execute_async_script(
-                    "dorvex.soundReport().then((r) => arguments[arguments.length - 1](r.first + r.received))")
+                    "dorvex.soundReport().then((r) => arguments[arguments.length - 1](r ? r.first + r.received : 0))")
                 if heard > HEARD_SECONDS * RATE:
                     break
                 time.sleep(0.5)

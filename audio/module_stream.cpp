@@ -39,6 +39,7 @@ bool ModuleStream::OpenUnchecked(const std::string& module, int rate) {
     if (xmp_start_player(ctx_[size_t(ch)], rate, XMP_FORMAT_MONO) < 0) return false;
     Solo(ch);
   }
+  pass_ = KnownModulePass(ModuleFingerprint(module), rate);
   return true;
 }
 
@@ -56,18 +57,68 @@ void ModuleStream::PlayFrame() {
     xmp_frame_info fi;
     int ret = xmp_play_frame(c);
     xmp_get_frame_info(c, &fi);
-    if (ret < 0 || fi.loop_count > 0) {
+    const bool again = ret < 0 || fi.loop_count > 0;
+    if (again) {
       xmp_restart_module(c);
       Solo(ch);
       ret = xmp_play_frame(c);
       xmp_get_frame_info(c, &fi);
     }
+    if (ch == 0) frame_ = again ? 0 : frame_ + 1;
     const int16_t* pcm = static_cast<const int16_t*>(fi.buffer);
     const int n = ret < 0 ? 0 : fi.buffer_size / 2;
     frames_[size_t(ch)].assign(pcm, pcm + n);
     frameLength_ = std::max(frameLength_, n);
   }
+  ++framesPlayed_;
   if (frameLength_ == 0) frameLength_ = 1;  // a broken module plays silence
   for (auto& f : frames_) f.resize(size_t(frameLength_), 0);
   pos_ = 0;
+}
+
+void ModuleStream::Forward(uint64_t n) {
+  if (pass_)
+    Seek(n);
+  else
+    PlayThrough(n);
+}
+
+// Every frame on the way played, as Next would.
+void ModuleStream::PlayThrough(uint64_t n) {
+  while (n > 0) {
+    if (pos_ >= frameLength_) PlayFrame();
+    const uint64_t step = std::min(n, uint64_t(frameLength_ - pos_));
+    pos_ += int(step);
+    n -= step;
+  }
+}
+
+// The song repeats exactly, so only the place within a pass counts. Unless
+// the place lies ahead in the frame's own order, the song jumps to the start
+// of the last order that begins before the place's frame (the first frame
+// after a jump may differ, so never to the frame itself) and plays on from there.
+void ModuleStream::Seek(uint64_t n) {
+  const uint64_t frameSamples = uint64_t(pass_->frameSamples), frames = uint64_t(pass_->frames);
+  uint64_t here = 0;  // the pass's sample that Next gives next
+  if (frame_ >= 0) here = pos_ < frameLength_ ? uint64_t(frame_) * frameSamples + uint64_t(pos_)
+                                              : (uint64_t(frame_) + 1) % frames * frameSamples;
+  const uint64_t to = (here + n % (frames * frameSamples)) % (frames * frameSamples);
+  const int target = int(to / frameSamples);
+  size_t order = 0;
+  for (size_t o = 1; o < pass_->orderStarts.size(); ++o)
+    if (pass_->orderStarts[o] < target) order = o;
+  const int start = pass_->orderStarts[order];
+  const int current = frame_ < 0 ? 0 : int(here / frameSamples);
+  if (to >= here && current >= start) {  // ahead within the same order: play on
+    PlayThrough(to - here);
+    return;
+  }
+  for (int ch = 0; ch < Channels; ++ch) {
+    xmp_restart_module(ctx_[size_t(ch)]);
+    Solo(ch);
+    if (order > 0) xmp_set_position(ctx_[size_t(ch)], int(order));
+  }
+  frame_ = start - 1;
+  pos_ = frameLength_ = 0;
+  PlayThrough(uint64_t(target - start) * frameSamples + to % frameSamples);
 }

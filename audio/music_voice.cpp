@@ -17,6 +17,7 @@ void MusicVoice::Start(const char* path, int moduleRate) {
   }
   resampler_.emplace(moduleRate, rate_);
   played_ = 0;
+  unread_ = 0;
   ramping_ = false;
   for (Channel& c : channels_) c = Channel{1, 1, 0, 0};
   SteadyWeights();
@@ -60,17 +61,34 @@ bool MusicVoice::Quiet() const {
 void MusicVoice::SkipQuiet(uint64_t n) {
   if (!stream_) return;
   played_ += n;
-  resampler_->SkipMany(n, [this] { return stream_->Next(); });
+  SkipSilenced(n);
+}
+
+// A song that can find its place again is not played while nobody hears it.
+void MusicVoice::SkipSilenced(uint64_t n) {
+  if (stream_->Seeks())
+    unread_ += resampler_->SkipUnread(n);
+  else
+    resampler_->SkipMany(n, [this] { return stream_->Next(); });
+}
+
+// Heard again: the stream moved on to the frames the filter needs, and those read.
+void MusicVoice::CatchUp() {
+  const int k = int(std::min<uint64_t>(unread_, uint64_t(resampler_->Taps())));
+  stream_->Forward(unread_ - uint64_t(k));
+  resampler_->Reread(k, [this] { return stream_->Next(); });
+  unread_ = 0;
 }
 
 double MusicVoice::Next() {
   if (!stream_) return 0;
   ++played_;
-  auto pull = [this] { return stream_->Next(); };
   if (Quiet()) {  // silent, but the song goes on at its pace
-    resampler_->Skip(pull);
+    SkipSilenced(1);
     return 0;
   }
+  if (unread_) CatchUp();
+  auto pull = [this] { return stream_->Next(); };
   if (!ramping_) return resampler_->NextMixed(pull);  // steady volumes: one filter
   const Frame f = resampler_->Next(pull);
   double mix = 0;

@@ -35,6 +35,8 @@ class MusicVoice {
     int rampLeft = 0;
   };
   void SteadyWeights();
+  void SkipSilenced(uint64_t n);
+  void CatchUp();
 
   int rate_;
   int rampSamples_;
@@ -43,4 +45,7 @@ class MusicVoice {
   std::optional<Resampler> resampler_;
   std::array<Channel, 4> channels_;
   uint64_t played_ = 0;  // samples since the start
+  // Input frames the resampler moved past while the song was silenced that
+  // the stream has not yet given (a stream that Seeks only).
+  uint64_t unread_ = 0;
 };

@@ -50,6 +50,27 @@ class Resampler {
     Fill(pull);
     Advance();
   }
+  // The same without reading the input: returns how many input frames the
+  // position moved past. The history keeps stale frames until Reread.
+  uint64_t SkipUnread(uint64_t n) {
+    if (n == 0) return 0;
+    num_ += inStep_ * (n - 1);
+    base_ += num_ / outStep_;
+    num_ %= outStep_;
+    const uint64_t wanted = base_ + uint64_t(taps_ / 2) + 1;  // as far as Fill reads
+    const uint64_t passed = wanted > read_ ? wanted - read_ : 0;
+    read_ += passed;
+    head_ = int((uint64_t(head_) + passed) % uint64_t(taps_));
+    Advance();
+    return passed;
+  }
+  // The last k (at most Taps()) input frames read again from `pull`, in order.
+  template <class Pull>
+  void Reread(int k, Pull&& pull) {
+    read_ -= uint64_t(k);
+    head_ = (head_ - k + taps_) % taps_;
+    for (int i = 0; i < k; ++i) Push(pull());
+  }
   int Taps() const { return taps_; }
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/module_stream.h"
 #include "audio/sound_mixer.h"
 #include "hosts/common/audio/drift_resampler.h"
 
@@ -113,5 +114,24 @@ void BM_MusicSecond(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MusicSecond)->Unit(benchmark::kMicrosecond);
+
+// The game's song heard again after a silence that ended as late in an order
+// as can be (its last frame, 7.66 s after the order's start): the stream's
+// way back to its place, the longest a sound setting switched on may wait.
+// Each iteration opens the module afresh; the open alone is measured below.
+void BM_SongFoundAgain(benchmark::State& state) {
+  const char* path = std::getenv("DORVEX_BENCH_MODULE");
+  const bool seek = state.range(0) != 0;
+  for (auto _ : state) {
+    ModuleStream stream;
+    if (!stream.Open(path ? path : "data/dorvex.mod", 14000)) {
+      state.SkipWithError("no module (set DORVEX_BENCH_MODULE)");
+      return;
+    }
+    if (seek) stream.Forward(uint64_t(5 * 384 + 383) * 280 + 100);
+    benchmark::DoNotOptimize(stream.Next());
+  }
+}
+BENCHMARK(BM_SongFoundAgain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

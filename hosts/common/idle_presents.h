@@ -1,11 +1,13 @@
-// When a host that pays by the frame shown (a browser: its compositor works
-// for every frame, however little changed) may hold a frame back. The idle
-// animation recolours a few scattered pixels at nearly every display frame,
-// on every screen that waits for a key; such a frame may wait until the
-// third display frame since the last one shown (20 a second), unless a key
-// was read lately, so nothing a player waits for comes later. Any larger
-// change, a colour written or a switch of screens is shown at the next
-// display frame as before. The host passes its own real time in microseconds.
+// When a host may hold a frame back. Every frame shown costs more than its
+// pixels (a browser's compositor works for the whole page, a window's X
+// server and the process's wake-ups for every update), however little
+// changed. The idle animation recolours a few scattered pixels at nearly
+// every display frame, on every screen that waits for a key; such a frame
+// may wait until the third display frame since the last one shown (20 a
+// second), unless a key was read lately, so nothing a player waits for comes
+// later. Any larger change, a colour written or a switch of screens is shown
+// at the next display frame as before. The host passes its own real time in
+// microseconds.
 #pragma once
 #include <cstdint>
 
@@ -41,3 +43,15 @@ class IdlePresents {
   uint64_t lastKey_ = 0, lastPresent_ = 0;
   bool keyRead_ = false, presented_ = false;
 };
+
+// The window's and the page's one rule: the display's changes shown if the
+// pacer lets a frame be presented now and the idle pixels need not wait.
+template <class Display, class Pacer>
+void PresentIfDue(Display& display, Pacer& pacer, IdlePresents& idle, uint64_t emulated, uint64_t hostMicros) {
+  if (!display.Pending() || !pacer.MayPresent(emulated, hostMicros) ||
+      idle.HoldBack(hostMicros, display.OnlyFewTilesPending(IdlePresents::FewTiles)))
+    return;
+  display.Present();
+  pacer.Presented(hostMicros);
+  idle.Presented(hostMicros);
+}

@@ -35,6 +35,10 @@ class SdlDisplay {
   void Present();
   // Whether Present would show something new.
   bool Pending() const { return visible_ && (repaintAll_ || !composer_ || composer_->Pending() || PickerChanged()); }
+  // Whether all that is pending is no more than `most` tiles drawn.
+  bool OnlyFewTilesPending(int most) const {
+    return !repaintAll_ && composer_ && !PickerChanged() && composer_->OnlyFewTilesPending(most);
+  }
   // The pads' name picker, drawn over the frame while it is open (never on the emulated screen).
   void SetPicker(const PadInput* pad) { pad_ = pad; }
   bool WriteWindowPng(const std::string& file);

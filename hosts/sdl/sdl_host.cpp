@@ -22,6 +22,7 @@
 #include "pc/host.h"
 #include "pc/key_buffer.h"
 #include "pc/program.h"
+#include "hosts/common/idle_presents.h"
 #include "hosts/common/real_time_pacer.h"
 #include "hosts/common/run_host.h"
 #include "replay/recording.h"
@@ -78,6 +79,7 @@ class SdlHost : public Host {
   void KeyRead() override {
     barePolls_ = 0;
     script.KeyActivity();
+    idle_.KeyRead(HostMicros());
   }
 
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
@@ -157,10 +159,7 @@ class SdlHost : public Host {
     const uint64_t real = pacer_.Real(host);
     pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros), host);
-    if (display.Pending() && pacer_.MayPresent(now, host)) {
-      display.Present();
-      pacer_.Presented(host);
-    }
+    PresentIfDue(display, pacer_, idle_, now, host);
   }
 
   bool QuitWanted() const { return quitSignal || windowClosed_ || WindowLost(); }
@@ -250,6 +249,7 @@ class SdlHost : public Host {
   }
 
   RealTimePacer pacer_;
+  IdlePresents idle_;
   EventWait events_;
   uint64_t startCounter_ = 0, frequency_ = 1;
   uint64_t nextPump_ = 0;        // host time by which events are read even without a wait

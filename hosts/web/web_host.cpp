@@ -108,11 +108,7 @@ class WebHost : public Host {
     const uint64_t real = pacer_.Real(host);
     pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros));
-    if (display.Pending() && pacer_.MayPresent(now, host) && !idle_.HoldBack(host, display.OnlyFewTilesPending(IdlePresents::FewTiles))) {
-      display.Present();
-      pacer_.Presented(host);
-      idle_.Presented(host);
-    }
+    PresentIfDue(display, pacer_, idle_, now, host);
   }
 
   // Runs without pacing: the canvas and the page's events about once a display frame.

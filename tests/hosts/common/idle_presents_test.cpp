@@ -1,7 +1,8 @@
-// When a browser's frame of a few idle pixels may wait.
+// When a frame of a few idle pixels may wait, in the window and the page alike.
 #include <gtest/gtest.h>
 
 #include "hosts/common/idle_presents.h"
+#include "hosts/common/real_time_pacer.h"
 
 namespace {
 constexpr uint64_t F = IdlePresents::FrameMicros;
@@ -38,3 +39,45 @@ TEST(IdlePresents, AfterAKeyEveryChangeIsShownAtOnceForAQuarterSecond) {
   EXPECT_TRUE(p.HoldBack(T + 1000 + IdlePresents::AfterKeyMicros + F, true)) << "the key is old now";
 }
 }  // namespace
+
+// The hosts' rule, with the real pacer: a display with a few idle tiles
+// pending at every frame, woken once a frame in step with real time.
+struct FakeDisplay {
+  bool pending = false, few = true;
+  int presents = 0;
+  bool Pending() const { return pending; }
+  bool OnlyFewTilesPending(int most) const { return few && most == IdlePresents::FewTiles; }
+  void Present() {
+    pending = false;
+    ++presents;
+  }
+};
+
+TEST(IdlePresents, TheHostsShowIdlePixelsEveryThirdFrameAndAnythingElseAtTheNext) {
+  RealTimePacer pacer;
+  pacer.Start(T);
+  IdlePresents idle;
+  FakeDisplay d;
+  uint64_t frame = 1;
+  auto runFrames = [&](int n) {
+    const int before = d.presents;
+    for (int i = 0; i < n; ++i, ++frame) {
+      const uint64_t real = frame * F + F / 4;
+      d.pending = true;
+      PresentIfDue(d, pacer, idle, real, T + real);
+    }
+    return d.presents - before;
+  };
+  EXPECT_EQ(runFrames(30), 1 + 29 / 3) << "the first at once, then every third";
+  d.few = false;
+  EXPECT_EQ(runFrames(5), 5) << "a larger change at every frame";
+  d.few = true;
+  idle.KeyRead(T + frame * F);
+  EXPECT_EQ(runFrames(int(IdlePresents::AfterKeyMicros / F)), int(IdlePresents::AfterKeyMicros / F))
+      << "every frame just after a key";
+  EXPECT_LE(runFrames(30), 11);
+  d.pending = false;
+  const int before = d.presents;
+  PresentIfDue(d, pacer, idle, (frame + 5) * F, T + (frame + 5) * F);
+  EXPECT_EQ(d.presents, before) << "nothing pending, nothing shown";
+}

@@ -23,7 +23,8 @@ class MusicVoice {
   void Stop();
   void SetVolumes(const uint8_t volumes[4]);
   double Next();
-  // While Quiet(): n samples of silence at once, the song going on at its pace.
+  // While Quiet(): n samples of silence at once, the song going on at its pace
+  // (the game's own song unplayed until it is heard again, module_passes.h).
   void SkipQuiet(uint64_t n);
   bool Playing() const { return stream_ != nullptr; }
   // Stopped, or every channel at 0 with its ramp done: Next() gives exact zeros.

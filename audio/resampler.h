@@ -33,20 +33,12 @@ class Resampler {
   }
   // The weights of NextMixed (the frames already read are weighted anew).
   void SetWeights(const Frame& weights);
-  // The same, without computing the output (the input is still read in step).
-  template <class Pull>
-  void Skip(Pull&& pull) {
-    Fill(pull);
-    Advance();
-  }
-  // n outputs skipped at once, as n calls of Skip would: every input frame
-  // is still read, in order, but the position moves by arithmetic.
+  // n outputs skipped at once, without computing them: every input frame is
+  // still read, in order, but the position moves by arithmetic.
   template <class Pull>
   void SkipMany(uint64_t n, Pull&& pull) {
     if (n == 0) return;
-    num_ += inStep_ * (n - 1);  // to the last of them, whose input is read
-    base_ += num_ / outStep_;
-    num_ %= outStep_;
+    LeapBefore(n);
     Fill(pull);
     Advance();
   }
@@ -54,9 +46,7 @@ class Resampler {
   // position moved past. The history keeps stale frames until Reread.
   uint64_t SkipUnread(uint64_t n) {
     if (n == 0) return 0;
-    num_ += inStep_ * (n - 1);
-    base_ += num_ / outStep_;
-    num_ %= outStep_;
+    LeapBefore(n);
     const uint64_t wanted = base_ + uint64_t(taps_ / 2) + 1;  // as far as Fill reads
     const uint64_t passed = wanted > read_ ? wanted - read_ : 0;
     read_ += passed;
@@ -79,6 +69,12 @@ class Resampler {
     while (read_ <= base_ + uint64_t(taps_ / 2)) Push(pull());
   }
   void Push(const Frame& f);
+  // To the last of n outputs, whose input is read.
+  void LeapBefore(uint64_t n) {
+    num_ += inStep_ * (n - 1);
+    base_ += num_ / outStep_;
+    num_ %= outStep_;
+  }
   Frame Filter() const;
   float FilterMixed() const;
   const float* Row(float& fraction) const;

@@ -8,6 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "hosts/sdl/sdl_sound_out.h"
+#ifdef DORVEX_WITH_PULSE
+#include "hosts/sdl/pulse_sound_out.h"
+#endif
+
 namespace {
 constexpr int DeviceSamples = 1024;                         // 23 ms per callback
 constexpr size_t LeastTarget = SdlAudio::Rate * 60 / 1000;  // kept queued ahead of the device
@@ -31,8 +36,27 @@ int BlockSetting() {
 }
 
 // Two blocks and a frame's worth, and never less than 60 ms: a busy machine's
-// late frames come out of it.
+// late frames come out of it. For a stream of our own this is the server's
+// buffer; our queue, which the host's own thread empties right after filling
+// it, holds a write, a frame and 5 ms to spare.
 size_t TargetFor(int block) { return std::max(LeastTarget, size_t(2 * block) + FrameSamples); }
+size_t QueueTargetFor(const SoundOut& out, bool server) {
+  return server ? size_t(out.Block()) + FrameSamples + SdlAudio::Rate * 5 / 1000 : TargetFor(out.Block());
+}
+
+// The user's sound server gets a stream of our own unless another driver is
+// named, or DORVEX_AUDIO=sdl asks for the sound library's way to it.
+bool ServerWanted() {
+  const char* backend = std::getenv("DORVEX_AUDIO");
+  if (backend && std::string(backend) == "sdl") return false;
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (driver && std::string(driver) != "pulseaudio" && std::string(driver) != "pulse") return false;
+#ifdef DORVEX_WITH_PULSE
+  return PulseSoundOut::ServerLikely();
+#else
+  return false;
+#endif
+}
 
 uint64_t NowMicros() { return SDL_GetTicks64() * 1000; }
 }  // namespace
@@ -54,34 +78,35 @@ static bool NothingToPlayOn() {
   return true;
 }
 
-// On the opener's thread. The first open chooses the driver and makes the
-// queue; without a sound device there is no audio device at all, not even
-// SDL's silent one: the run is silent and the clock follows real time alone.
-// An open after a rest takes the same driver and keeps the queue.
+// On the opener's thread. The first open chooses the sound server's stream or
+// the sound library's driver, and makes the queue; without a sound device
+// there is no audio device at all, not even SDL's silent one: the run is
+// silent and the clock follows real time alone. An open after a rest takes
+// the same way and keeps the queue.
 void SdlAudio::OpenOn(const std::shared_ptr<Link>& link) {
   const bool first = !link->queue;
-  link->device = 0;
-  if (first && (NothingToPlayOn() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)) {
-    link->done = true;
-    return;
+  if (first) link->server = ServerWanted();
+  std::unique_ptr<SoundOut> out;
+#ifdef DORVEX_WITH_PULSE
+  if (link->server) out = PulseSoundOut::Open(Rate, TargetFor(BlockSetting()));
+#endif
+  if (first && !out) {
+    link->server = false;
+    if (NothingToPlayOn() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      link->done = true;
+      return;
+    }
   }
-  SDL_AudioSpec want{}, have{};
-  want.freq = Rate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = Uint16(first ? BlockSetting() : link->block);
-  want.callback = &SdlAudio::Callback;
-  want.userdata = link.get();
   // The device opens paused: its callback runs once the host has adopted it.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device && (first || have.samples != link->block)) {
-    link->block = have.samples;
-    const size_t target = TargetFor(link->block);
+  if (!link->server) out = SdlSoundOut::Open(Rate, first ? BlockSetting() : link->block, &link->current);
+  if (out && first) link->block = out->Block();
+  if (out && (first || QueueTargetFor(*out, link->server) != link->queue->Target())) {
+    const size_t target = QueueTargetFor(*out, link->server);
     link->queue = std::make_unique<SoundQueue>(target, target + Headroom, Rate);
-    link->driver = SDL_GetCurrentAudioDriver();
+    link->current = link->queue.get();
   }
-  if (!device && first) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  link->device = device;
+  if (!out && first) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  link->out = std::move(out);
   link->done = true;
 }
 
@@ -103,36 +128,37 @@ void SdlAudio::Abandon() {
   link_->abandoned = true;
   stuck_ = true;
   ready_ = true;
-  device_ = 0;
+  device_ = nullptr;
   paused_ = resting_ = reopening_ = opening_ = false;
 }
 
 // The first open returned.
 void SdlAudio::Adopt() {
   ready_ = true;
-  device_ = link_->device;
+  device_ = link_->out.get();
   if (!device_) return;
-  block_ = link_->block;
-  driver_ = link_->driver;
+  block_ = device_->Block();
+  driver_ = device_->Driver();
   realDevice_ = driver_ != "dummy";
   // The disk driver would start its file again at every open.
   mayRest_ = driver_ != "disk";
   queue_ = link_->queue.get();
   RateSettings settings;
-  settings.targetSamples = double(TargetFor(block_));
+  settings.targetSamples = double(queue_->Target());
   rate_ = std::make_unique<RateControl>(settings);
-  SDL_LockAudioDevice(device_);
+  device_->Lock();
   queue_->Restart();
-  SDL_UnlockAudioDevice(device_);
-  SDL_PauseAudioDevice(device_, 0);
+  device_->Unlock();
+  device_->Pause(false);
 }
 
 void SdlAudio::Open(Volume volume) {
-  // A PulseAudio (or PipeWire) stream is asked for 50 ms of buffer, not the
-  // one block the sound library asks for: the server then asks for more a
-  // third as often, and the sound library's thread wakes that much less.
-  // A latency the player sets stays.
-  setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
+  // Through the sound library, a PulseAudio (or PipeWire) stream is asked for
+  // 50 ms of buffer, not the one block the sound library asks for: the server
+  // then asks for more a third as often, and the sound library's thread wakes
+  // that much less. A latency the player sets stays. Our own stream asks for
+  // its buffer itself (libpulse would take the variable over it).
+  if (!ServerWanted()) setenv("PULSE_LATENCY_MSEC", PulseLatencyMs, 0);
   const char* debug = std::getenv("DORVEX_DEBUG");
   if (debug && std::string(debug) == "2") traceEvery_ = 500000;
   renderer_ = std::make_unique<AudioRenderer>(Rate);
@@ -146,8 +172,8 @@ void SdlAudio::Close() {
     return;
   }
   if (!ready_) Adopt();
-  if (device_) SDL_CloseAudioDevice(device_);
-  device_ = 0;
+  link_->out.reset();
+  device_ = nullptr;
 }
 
 void SdlAudio::Finish(uint64_t endMicros) {
@@ -168,13 +194,14 @@ void SdlAudio::Finish(uint64_t endMicros) {
       drift_.Process(rendered_.data(), rendered_.size(), rate_->Ratio(), resampled_);
       drift_.Flush(rate_->Ratio(), resampled_);  // the samples it held back too
       Queue(resampled_, NowMicros());
+      if (std::getenv("DORVEX_DEBUG")) deviceFigures_ = device_->Figures();
       PlayOut();
     }
   }
   if (std::getenv("DORVEX_DEBUG") && (device_ || rate_)) {
-    SDL_LockAudioDevice(device_);
+    if (device_) device_->Lock();
     const std::string report = Report();
-    SDL_UnlockAudioDevice(device_);
+    if (device_) device_->Unlock();
     std::fprintf(stderr, "%s\n", report.c_str());
   }
   Close();
@@ -197,26 +224,24 @@ void SdlAudio::FinishReopening() {
   if (reopening_) Abandon();
 }
 
-// What is queued plays out, and then two blocks of the silence after it, so
-// that the device's own buffer has played the end before it closes.
+// What is queued plays out, and what the device holds after it, before it
+// closes; a quarter second at most.
 void SdlAudio::PlayOut() {
   const uint64_t start = NowMicros();
-  SDL_LockAudioDevice(device_);
+  device_->Lock();
   queue_->Ending();
   const uint64_t taken = queue_->Counts().taken;
-  SDL_UnlockAudioDevice(device_);
-  const uint64_t deviceMicros = uint64_t(2 * block_) * 1000000 / Rate + 40000;
+  device_->Unlock();
   uint64_t emptyAt = start;
   for (;;) {
-    SDL_LockAudioDevice(device_);
+    device_->Lock();
+    device_->Pump(*queue_);
     const bool empty = queue_->Empty();
     const uint64_t after = queue_->Counts().taken - taken;
-    SDL_UnlockAudioDevice(device_);
+    device_->Unlock();
     if (NowMicros() - start >= MostPlayOutMicros) break;
     if (!empty) emptyAt = NowMicros();
-    // Two blocks taken since, and the time they and a sound server's own
-    // buffer take to play.
-    if (empty && after >= uint64_t(2 * block_) && NowMicros() - emptyAt >= deviceMicros) break;
+    if (empty && device_->PlayedOut(after, NowMicros() - emptyAt)) break;
     SDL_Delay(2);
   }
   playOutMicros_ = NowMicros() - start;
@@ -259,16 +284,16 @@ void SdlAudio::Produce(uint64_t nowMicros, uint64_t hostMicros) {
   Queue(resampled_, hostMicros);
   // Quiet and what is queued heard: the device rests until the next sound.
   if (quiet && Drained()) {
-    SDL_PauseAudioDevice(device_, 1);
+    device_->Pause(true);
     paused_ = true;
     pausedAt_ = hostMicros;
   }
 }
 
 bool SdlAudio::Drained() {
-  SDL_LockAudioDevice(device_);
+  device_->Lock();
   const bool drained = queue_->AllZero();
-  SDL_UnlockAudioDevice(device_);
+  device_->Unlock();
   return drained;
 }
 
@@ -278,11 +303,11 @@ bool SdlAudio::Drained() {
 // blocks to drain, which the window need not.
 void SdlAudio::Rest() {
   link_->done = false;
-  std::thread([link = link_, device = device_] {
-    SDL_CloseAudioDevice(device);
+  std::thread([link = link_, out = std::move(link_->out)]() mutable {
+    out.reset();
     link->done = true;
   }).detach();
-  device_ = 0;
+  device_ = nullptr;
   resting_ = true;
   ++rests_;
 }
@@ -311,7 +336,7 @@ void SdlAudio::WhileResting(bool quiet, uint64_t hostMicros) {
 void SdlAudio::Reopened(uint64_t hostMicros) {
   opening_ = reopening_ = resting_ = false;
   longestOpen_ = std::max(longestOpen_, hostMicros - reopenedAt_);
-  device_ = link_->device;
+  device_ = link_->out.get();
   if (!device_) {  // the device went away: the run goes on silent
     pending_.clear();
     return;
@@ -325,11 +350,12 @@ void SdlAudio::Reopened(uint64_t hostMicros) {
 }
 
 void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
-  SDL_LockAudioDevice(device_);
+  device_->Lock();
   queue_->Push(samples.data(), samples.size());
+  const bool known = device_->Pump(*queue_);
   const size_t queued = queue_->Size();
-  SDL_UnlockAudioDevice(device_);
-  rate_->Observe(double(queued), hostMicros);
+  device_->Unlock();
+  if (known) rate_->Observe(double(queued), hostMicros);
   if (lastFeed_ != 0) longestFeedGap_ = std::max(longestFeedGap_, hostMicros - lastFeed_);
   if (traceEvery_ && lastFeed_ != 0 && hostMicros - lastFeed_ > 40000)  // DORVEX_DEBUG=2: a late feed
     std::fprintf(stderr, "sound at %.3f s: fed %llu ms after the last feed, %zu samples queued\n",
@@ -350,12 +376,12 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
 // left out; the sound, from its exact sample on, is queued behind the
 // target's lead of silence, less what of it is already `late`.
 void SdlAudio::Resume(uint64_t hostMicros, size_t late) {
-  SDL_LockAudioDevice(device_);
+  device_->Lock();
   queue_->Restart(late);
-  SDL_UnlockAudioDevice(device_);
+  device_->Unlock();
   rate_->Restart(hostMicros);
   lastFeed_ = 0;
-  SDL_PauseAudioDevice(device_, 0);
+  device_->Pause(false);
   paused_ = false;
 }
 
@@ -372,16 +398,13 @@ std::string SdlAudio::Report() const {
                 "sound: driver %s, block %d, target %.0f samples; device pace %+.3f %%; ratio %.5f to %.5f; "
                 "clock lean up to %.3f %%; dry runs %llu (%llu samples of silence); overflows %llu (%llu samples "
                 "dropped, %llu of silence left out); %llu samples played; longest between feeds %llu ms; "
-                "closed to rest %llu times, slowest open again %llu ms; end played out in %llu ms",
+                "closed to rest %llu times, slowest open again %llu ms; end played out in %llu ms%s%s",
                 driver_.c_str(), block_, rate_->Settings().targetSamples, rate_->DevicePace() * 100, rate_->LowestRatio(),
                 rate_->HighestRatio(), rate_->WidestLean() * 100, (unsigned long long)c.dryRuns, (unsigned long long)c.silence,
                 (unsigned long long)c.overflows, (unsigned long long)c.dropped, (unsigned long long)c.trimmed,
                 (unsigned long long)c.taken, (unsigned long long)(longestFeedGap_ / 1000), (unsigned long long)rests_,
-                (unsigned long long)(longestOpen_ / 1000), (unsigned long long)(playOutMicros_ / 1000));
+                (unsigned long long)(longestOpen_ / 1000), (unsigned long long)(playOutMicros_ / 1000),
+                deviceFigures_.empty() ? "" : "; ", deviceFigures_.c_str());
   return line;
 }
 
-// Runs on the audio thread with the device locked.
-void SdlAudio::Callback(void* link, Uint8* stream, int len) {
-  static_cast<Link*>(link)->queue->Take(reinterpret_cast<int16_t*>(stream), size_t(len) / 2);
-}

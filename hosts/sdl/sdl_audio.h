@@ -21,6 +21,7 @@
 #include "hosts/common/audio/rate_control.h"
 #include "hosts/common/audio/sound_queue.h"
 #include "hosts/common/audio/volume_setting.h"
+#include "hosts/sdl/sound_out.h"
 
 class SdlAudio {
  public:
@@ -28,10 +29,10 @@ class SdlAudio {
 
   SdlAudio();
   ~SdlAudio();
-  // Opens the system's device (or the driver SDL_AUDIODRIVER names) on a
-  // thread of its own: probing for sound hardware that is not there can take
-  // longer than the first frame may. Without one the run is silent. The
-  // listener's levels apply from the start.
+  // Opens the user's sound server's stream, or else the system's device (or
+  // the driver SDL_AUDIODRIVER names), on a thread of its own: probing for
+  // sound hardware that is not there can take longer than the first frame
+  // may. Without one the run is silent. The listener's levels apply from the start.
   void Open(Volume volume = {});
   void Close();
   // Renders and queues the sound up to emulated time nowMicros; hostMicros
@@ -45,7 +46,7 @@ class SdlAudio {
   bool Ready() const { return ready_ || link_->done; }
   // Nothing needs feeding in real time: no device, or one at rest.
   bool Silent() const {
-    if (!ready_) return link_->done && !link_->device;
+    if (!ready_) return link_->done && !link_->out;
     return (!device_ || paused_) && !reopening_;
   }
   // The device is closed for a rest (Silent too).
@@ -78,13 +79,13 @@ class SdlAudio {
   struct Link {
     std::atomic<bool> done{false};       // the open returned; what follows is set
     std::atomic<bool> abandoned{false};  // the end did not wait for it
-    SDL_AudioDeviceID device = 0;
-    int block = 0;
-    std::string driver;
+    std::unique_ptr<SoundOut> out;       // the open device, or null
+    bool server = false;                 // a stream of our own to the sound server, chosen by the first open
+    int block = 0;                       // what the first device took at a time
     // The device's queue, made by the first open; under the device lock.
     std::unique_ptr<SoundQueue> queue;
+    SoundQueue* current = nullptr;       // the same, for the device's thread
   };
-  static void Callback(void* link, Uint8* stream, int len);
   static void OpenOn(const std::shared_ptr<Link>& link);
   void StartOpener();
   bool WaitForOpener(uint64_t micros);
@@ -106,7 +107,7 @@ class SdlAudio {
   bool mayRest_ = false;             // the device may be closed while quiet and opened again
   std::string driver_;
   int block_ = 0;                    // samples the device takes at a time
-  SDL_AudioDeviceID device_ = 0;
+  SoundOut* device_ = nullptr;       // link_->out while it plays
   bool paused_ = false;              // quiet: the device rests
   bool resting_ = false;             // quiet for long: the device is closed
   bool reopening_ = false;           // a sound came: the device opens again
@@ -122,6 +123,7 @@ class SdlAudio {
   std::unique_ptr<RateControl> rate_;
   DriftResampler drift_;
   uint64_t playOutMicros_ = 0;       // how long the end took to play out
+  std::string deviceFigures_;        // the device's own, taken before the end
   uint64_t traceEvery_ = 0, nextTrace_ = 0;
   uint64_t lastFeed_ = 0, longestFeedGap_ = 0;  // host time of the last queueing, and the longest wait between two
   uint64_t rests_ = 0, longestOpen_ = 0, reopenedAt_ = 0;  // closes for a rest; the slowest open after one

@@ -31,6 +31,7 @@ class SoundQueue {
   // The host's side.
   void Push(const int16_t* samples, size_t n);
   size_t Size() const { return data_.size() - head_; }
+  size_t Target() const { return target_; }
   // Empties the queue; the next samples start after the target's lead of
   // silence, as at the start of a sound. `late`: that many samples of the
   // sound are already due (rendered while a device opened), and the lead is
@@ -38,6 +39,7 @@ class SoundQueue {
   void Restart(size_t late = 0);
   // No more is coming: what is queued plays out whole, and then silence.
   void Ending() { ending_ = true; }
+  bool IsEnding() const { return ending_; }
   bool Empty() const { return Size() == 0; }
   // Nothing but silence is queued.
   bool AllZero() const;

@@ -176,7 +176,11 @@ void Check(const std::vector<int16_t>& device, const std::vector<int16_t>& wav, 
   const StreamMeasure m = MeasureStream(device, wav);
   SCOPED_TRACE(m.Describe() + "\n" + o.err.substr(o.err.rfind("sound: driver")));
   ASSERT_TRUE(m.aligned);
-  const double marginMs = (Figure(o.err, "target ") - Figure(o.err, "block ")) / 44.1;
+  // What the device holds beyond what it is taking: our queue, or, for a
+  // stream of the window's own, the server's buffer, which the window fills.
+  const double serverBuffer = Figure(o.err, "server buffer ");
+  const double marginMs = serverBuffer > 0 ? (serverBuffer - Figure(o.err, "writes of ")) / 44.1
+                                           : (Figure(o.err, "target ") - Figure(o.err, "block ")) / 44.1;
   const bool starved = Figure(o.err, "longest between feeds ") > marginMs;
   // A queue that ran over: the device (the sound server, or our sink's
   // thread) stalled for longer than its headroom, and the crossfade it took
@@ -244,7 +248,7 @@ TEST(PulseDevice, PlaysEverySampleAndEndsAtZeroOnSigterm) {
   const Outputs o = PlayWindow(dir, pulse.Env(), false);
   const std::string recorded = pulse.Recording();
   EXPECT_EQ(o.exitCode, 0) << "SIGTERM ends the game as its quit item does";
-  EXPECT_NE(o.err.find("driver pulseaudio"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("driver pulse,"), std::string::npos) << "the window's own stream, not the sound library's" << o.err;
   const std::vector<int16_t> wav = Samples(o.wav, 44);
   SameSound(o, HeadlessWav(false));
   Check(Samples(recorded), wav, o);

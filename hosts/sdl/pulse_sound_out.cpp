@@ -1,0 +1,178 @@
+#include "hosts/sdl/pulse_sound_out.h"
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+constexpr uint64_t MostConnectMicros = 2000000;  // a server that does not answer by then is not there
+constexpr uint64_t MostTimingMicros = 100000;     // nor a latency reading
+
+uint64_t SteadyMicros() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+// What the server may ask for at least: a frame's worth (15 ms), since the
+// host writes once a frame anyway; less would only wake the server more often.
+size_t RequestFor(int rate) { return size_t(rate) * 15 / 1000; }
+}  // namespace
+
+bool PulseSoundOut::ServerLikely() {
+  if (std::getenv("PULSE_SERVER")) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st;
+  return runtime && stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0;
+}
+
+std::unique_ptr<PulseSoundOut> PulseSoundOut::Open(int rate, size_t bufferSamples) {
+  std::unique_ptr<PulseSoundOut> out(new PulseSoundOut);
+  out->driver_ = "pulse";
+  out->rate_ = rate;
+  out->buffer_ = bufferSamples;
+  out->request_ = RequestFor(rate);
+  out->block_ = int(out->request_);
+  out->paused_ = true;
+  if (!out->Connect(rate)) return nullptr;
+  return out;
+}
+
+// Runs the loop, without waiting on our side longer than `micros`, until `ready`.
+bool PulseSoundOut::WaitFor(bool (*ready)(const PulseSoundOut&), uint64_t micros) {
+  const uint64_t start = SteadyMicros();
+  while (!ready(*this)) {
+    if (SteadyMicros() - start >= micros) return false;
+    if (loop_->Run(10000) < 0) return false;
+  }
+  return true;
+}
+
+bool PulseSoundOut::Connect(int rate) {
+  context_ = pa_context_new(loop_->Api(), "dorvex");
+  if (!context_ || pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  auto settled = [](const PulseSoundOut& o) { return pa_context_get_state(o.context_) != PA_CONTEXT_CONNECTING &&
+                                                     pa_context_get_state(o.context_) != PA_CONTEXT_AUTHORIZING &&
+                                                     pa_context_get_state(o.context_) != PA_CONTEXT_SETTING_NAME &&
+                                                     pa_context_get_state(o.context_) != PA_CONTEXT_UNCONNECTED; };
+  if (!WaitFor(settled, MostConnectMicros) || pa_context_get_state(context_) != PA_CONTEXT_READY) return false;
+
+  const pa_sample_spec spec{PA_SAMPLE_S16NE, uint32_t(rate), 1};
+  stream_ = pa_stream_new(context_, "game", &spec, nullptr);
+  if (!stream_) return false;
+  pa_stream_set_underflow_callback(stream_, [](pa_stream*, void* self) { ++static_cast<PulseSoundOut*>(self)->underruns_; },
+                                   this);
+  // The buffer's length is the latency we ask for, the sink's own included
+  // (the server lowers the sink's latency to fit); writes of a frame at least;
+  // playing starts (and starts again after an underrun) once a request's worth is there.
+  pa_buffer_attr attr;
+  attr.maxlength = uint32_t(-1);
+  attr.tlength = uint32_t(buffer_ * 2);
+  attr.prebuf = uint32_t(request_ * 2);
+  attr.minreq = uint32_t(request_ * 2);
+  attr.fragsize = uint32_t(-1);
+  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) return false;
+  auto streamSettled = [](const PulseSoundOut& o) { return pa_stream_get_state(o.stream_) != PA_STREAM_CREATING &&
+                                                           pa_stream_get_state(o.stream_) != PA_STREAM_UNCONNECTED; };
+  if (!WaitFor(streamSettled, MostConnectMicros) || pa_stream_get_state(stream_) != PA_STREAM_READY) return false;
+  if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(stream_)) {
+    buffer_ = got->tlength / 2;
+    request_ = got->minreq / 2;
+    block_ = int(request_);
+  }
+  return true;
+}
+
+PulseSoundOut::~PulseSoundOut() {
+  if (drain_) pa_operation_unref(drain_);
+  if (stream_) {
+    pa_stream_disconnect(stream_);
+    pa_stream_unref(stream_);
+  }
+  if (context_) {
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+  }
+}
+
+bool PulseSoundOut::Failed() const {
+  return pa_context_get_state(context_) != PA_CONTEXT_READY || pa_stream_get_state(stream_) != PA_STREAM_READY;
+}
+
+// Reads whatever the server sent and sends what was written, without waiting.
+void PulseSoundOut::Dispatch() { loop_->RunReady(); }
+
+void PulseSoundOut::Pause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (Failed()) return;
+  if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
+  Dispatch();
+}
+
+// The server's requests since the last call are read; when it has room for
+// a request's worth at least, that much is taken from the queue (which fades
+// should it run dry) and written. At the end only what is queued is written.
+bool PulseSoundOut::Pump(SoundQueue& queue) {
+  if (paused_ || draining_) return false;
+  // The server cannot want a request's worth sooner than that has played;
+  // until then its connection is not even looked at.
+  const uint64_t now = SteadyMicros();
+  if (!queue.IsEnding() && now - lastWrite_ < request_ * 1000000 / uint64_t(rate_) * 3 / 4) return false;
+  Dispatch();
+  if (Failed()) {  // the server went away: the sound goes nowhere, as on a device unplugged
+    chunk_.resize(queue.Size());
+    queue.Take(chunk_.data(), chunk_.size());
+    return false;
+  }
+  size_t room = pa_stream_writable_size(stream_);
+  if (room == size_t(-1)) return false;
+  room /= 2;
+  if (queue.IsEnding()) room = std::min(room, queue.Size());
+  else if (room < request_) return false;
+  if (room == 0) return false;
+  chunk_.resize(room);
+  queue.Take(chunk_.data(), room);
+  pa_stream_write(stream_, chunk_.data(), room * 2, nullptr, 0, PA_SEEK_RELATIVE);
+  loop_->Flush();
+  lastWrite_ = now;
+  return true;
+}
+
+bool PulseSoundOut::PlayedOut(uint64_t, uint64_t) {
+  Dispatch();
+  if (Failed()) return true;
+  if (!draining_) {
+    draining_ = true;
+    if (pa_operation* op = pa_stream_trigger(stream_, nullptr, nullptr)) pa_operation_unref(op);
+    drain_ = pa_stream_drain(stream_, nullptr, nullptr);
+    Dispatch();
+  }
+  return !drain_ || pa_operation_get_state(drain_) != PA_OPERATION_RUNNING;
+}
+
+std::string PulseSoundOut::Figures() {
+  std::string latency = "unknown";
+  if (!Failed()) {
+    if ((timing_ = pa_stream_update_timing_info(stream_, nullptr, nullptr))) {
+      WaitFor([](const PulseSoundOut& o) { return pa_operation_get_state(o.timing_) != PA_OPERATION_RUNNING; },
+              MostTimingMicros);
+      pa_operation_unref(timing_);
+      timing_ = nullptr;
+      pa_usec_t usec = 0;
+      int negative = 0;
+      if (pa_stream_get_latency(stream_, &usec, &negative) == 0)
+        latency = std::to_string(negative ? 0 : usec / 1000) + " ms";
+    }
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "server buffer %zu samples, writes of %zu at least, server latency %s, underruns %llu",
+                buffer_, request_, latency.c_str(), (unsigned long long)underruns_);
+  return line;
+}

@@ -38,7 +38,7 @@ std::unique_ptr<PulseSoundOut> PulseSoundOut::Open(int rate, size_t bufferSample
   out->buffer_ = bufferSamples;
   out->request_ = RequestFor(rate);
   out->block_ = int(out->request_);
-  out->paused_ = true;
+  out->paused_ = false;
   if (!out->Connect(rate)) return nullptr;
   return out;
 }
@@ -76,7 +76,7 @@ bool PulseSoundOut::Connect(int rate) {
   attr.prebuf = uint32_t(request_ * 2);
   attr.minreq = uint32_t(request_ * 2);
   attr.fragsize = uint32_t(-1);
-  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
   if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) return false;
   auto streamSettled = [](const PulseSoundOut& o) { return pa_stream_get_state(o.stream_) != PA_STREAM_CREATING &&
                                                            pa_stream_get_state(o.stream_) != PA_STREAM_UNCONNECTED; };
@@ -134,6 +134,18 @@ bool PulseSoundOut::Pump(SoundQueue& queue) {
   size_t room = pa_stream_writable_size(stream_);
   if (room == size_t(-1)) return false;
   room /= 2;
+  if (!primed_) {
+    // A new stream asks at once for more than it will between two writes (its
+    // whole buffer and what the sink takes ahead). That much silence goes
+    // first, so that the queue, with its lead and the sound behind it, is
+    // not taken dry at the start of the sound.
+    primed_ = true;
+    chunk_.assign(room, 0);
+    pa_stream_write(stream_, chunk_.data(), room * 2, nullptr, 0, PA_SEEK_RELATIVE);
+    loop_->Flush();
+    lastWrite_ = now;
+    return false;
+  }
   if (queue.IsEnding()) room = std::min(room, queue.Size());
   else if (room < request_) return false;
   if (room == 0) return false;

@@ -45,6 +45,7 @@ class PulseSoundOut : public SoundOut {
   int rate_ = 0;
   uint64_t lastWrite_ = 0;  // steady-clock microseconds
   bool paused_ = false;
+  bool primed_ = false;     // the stream's first request has been met with silence
   bool draining_ = false;
   uint64_t underruns_ = 0;
   std::vector<int16_t> chunk_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,8 +17,10 @@ class ScratchDir {
  public:
   explicit ScratchDir(const std::string& kind) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::temp_directory_path() /
-            ("dorvex_" + kind + "_" + std::to_string(getpid()) + "_" + (test ? test->name() : "suite"));
+    // A parameterised test's name holds a slash ("Case/param"): one directory, not two.
+    std::string name = test ? test->name() : "suite";
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = std::filesystem::temp_directory_path() / ("dorvex_" + kind + "_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

@@ -19,6 +19,7 @@
 
 #include "scenario/replay/record_run.h"
 #include "scenario/sound/device_stream.h"
+#include "support/pulse_server.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -84,61 +85,6 @@ class PacedSink {
   std::thread thread_;
 };
 
-// A PulseAudio server of the test's own, in a private runtime directory,
-// with a null sink of 44,100 Hz mono; its monitor recorded by parec.
-class PulseServer {
- public:
-  explicit PulseServer(const fs::path& dir) : dir_(dir) {
-    fs::create_directories(dir / "runtime");
-    WriteFile(dir / "server.pa",
-              "load-module module-native-protocol-unix\n"
-              "load-module module-null-sink sink_name=null rate=44100 channels=1 format=s16le\n"
-              "set-default-sink null\n");
-    server_ = Spawn("pulseaudio -n -F server.pa --daemonize=no --exit-idle-time=-1 --use-pid-file=no "
-                    "--disable-shm=yes --log-target=file:" + (dir / "server.log").string());
-    for (int i = 0; i < 100 && !fs::exists(dir / "runtime/pulse/native"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(dir / "runtime/pulse/native")) return;
-    recorder_ = Spawn("parec -d null.monitor --format=s16le --rate=44100 --channels=1 --raw monitor.raw");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  ~PulseServer() { Stop(); }
-  bool Running() const { return recorder_ > 0; }
-  std::map<std::string, std::string> Env() const {
-    return {{"HOME", dir_.string()}, {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()},
-            {"SDL_AUDIODRIVER", "pulseaudio"}};
-  }
-  std::string Recording() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the sink's last moments reach the monitor
-    Stop();
-    return ReadFile(dir_ / "monitor.raw");
-  }
-
- private:
-  pid_t Spawn(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(95);
-      setenv("HOME", dir_.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
-      execl("/bin/sh", "sh", "-c", ("exec " + command + " 2>/dev/null").c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  }
-  void Stop() {
-    for (pid_t* p : {&recorder_, &server_})
-      if (*p > 0) {
-        kill(*p, SIGTERM);
-        waitpid(*p, nullptr, 0);
-        *p = -1;
-      }
-  }
-  fs::path dir_;
-  pid_t server_ = -1, recorder_ = -1;
-};
-
-bool Have(const char* program) { return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0; }
 
 // Plays the minute in the window on the given device; quit: by the menu, else by SIGTERM after it.
 Outputs PlayWindow(const fs::path& dir, std::map<std::string, std::string> env, bool quit) {
@@ -241,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(Paces, DiskDevice, testing::Values(0.99, 1.0, 1.01),
                          });
 
 TEST(PulseDevice, PlaysEverySampleAndEndsAtZeroOnSigterm) {
-  if (!Have("pulseaudio") || !Have("parec")) GTEST_SKIP() << "needs pulseaudio and parec (./setup.sh installs them)";
+  if (!PulseServer::Installed(true)) GTEST_SKIP() << "needs pulseaudio and parec (./setup.sh installs them)";
   const fs::path dir = MakeScratchDir("device_pulse", {{"dorvex.cfg", "sound=\r\non\r\n"}});
-  PulseServer pulse(dir / "pulse");
-  ASSERT_TRUE(pulse.Running()) << ReadFile(dir / "pulse/server.log");
+  PulseServer pulse(dir / "pulse", true);
+  ASSERT_TRUE(pulse.Running()) << pulse.Log();
   const Outputs o = PlayWindow(dir, pulse.Env(), false);
   const std::string recorded = pulse.Recording();
   EXPECT_EQ(o.exitCode, 0) << "SIGTERM ends the game as its quit item does";

@@ -10,7 +10,7 @@ mode="${1:-play}"
 [ $# -gt 0 ] && shift
 
 # What the game needs to build and run; the test command needs the rest as well.
-play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev"
+play_packages="build-essential cmake pkg-config libsdl2-dev libxmp-dev libpng-dev libpulse-dev"  # libpulse: the window's own stream to the sound server
 packages="$play_packages libgtest-dev libbenchmark-dev clang"
 packages="$packages util-linux"  # setpriv: the file tests run as an ordinary player
 packages="$packages chromium chromium-driver python3-selenium"  # the browser tests

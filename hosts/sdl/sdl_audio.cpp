@@ -44,11 +44,13 @@ size_t QueueTargetFor(const SoundOut& out, bool server) {
   return server ? size_t(out.Block()) + FrameSamples + SdlAudio::Rate * 5 / 1000 : TargetFor(out.Block());
 }
 
-// The user's sound server gets a stream of our own unless another driver is
-// named, or DORVEX_AUDIO=sdl asks for the sound library's way to it.
+// DORVEX_AUDIO=pulse: the user's sound server gets a stream of our own,
+// unless another driver is named. Not yet the default: on it the rate
+// control, tuned for a device whose thread takes blocks on its own, swings
+// the ratio across its whole range (see HACKING.md).
 bool ServerWanted() {
   const char* backend = std::getenv("DORVEX_AUDIO");
-  if (backend && std::string(backend) == "sdl") return false;
+  if (!backend || std::string(backend) != "pulse") return false;
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (driver && std::string(driver) != "pulseaudio" && std::string(driver) != "pulse") return false;
 #ifdef DORVEX_WITH_PULSE

@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 class PulseServer {
@@ -27,7 +28,12 @@ class PulseServer {
   }
 
   PulseServer(const std::filesystem::path& dir, bool record, bool running = false) : dir_(dir) {
-    std::filesystem::create_directories(dir / "runtime");
+    // The runtime directory is short whatever the test's name: a socket's
+    // path may not be longer than 107 bytes.
+    char runtime[] = "/tmp/dorvex-pulse.XXXXXX";
+    if (!mkdtemp(runtime)) return;
+    runtime_ = runtime;
+    std::filesystem::create_directories(dir);
     std::ofstream(dir / "server.pa") << "load-module module-native-protocol-unix\n"
                                         "load-module module-null-sink sink_name=null rate=44100 channels=1 format=s16le\n"
                                         "set-default-sink null\n";
@@ -52,7 +58,7 @@ class PulseServer {
   bool Running() const { return running_; }
   std::string Log() const { return Read(dir_ / "server.log"); }
   std::map<std::string, std::string> Env() const {
-    return {{"HOME", dir_.string()}, {"XDG_RUNTIME_DIR", (dir_ / "runtime").string()}, {"SDL_AUDIODRIVER", "pulseaudio"}};
+    return {{"HOME", dir_.string()}, {"XDG_RUNTIME_DIR", runtime_.string()}, {"SDL_AUDIODRIVER", "pulseaudio"}};
   }
   // The monitor's samples, once the sink's last moments have reached it; stops the server.
   std::string Recording() {
@@ -62,7 +68,7 @@ class PulseServer {
   }
 
  private:
-  std::filesystem::path Socket() const { return dir_ / "runtime/pulse/native"; }
+  std::filesystem::path Socket() const { return runtime_ / "pulse/native"; }
   static std::string Read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -74,7 +80,7 @@ class PulseServer {
     if (pid == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(95);
       setenv("HOME", dir_.c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
       execl("/bin/sh", "sh", "-c", ("exec " + command + " 2>/dev/null").c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -87,8 +93,11 @@ class PulseServer {
         waitpid(*p, nullptr, 0);
         *p = -1;
       }
+    std::error_code ignored;
+    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ignored);
+    runtime_.clear();
   }
-  std::filesystem::path dir_;
+  std::filesystem::path dir_, runtime_;
   bool running_ = false;
   pid_t server_ = -1, recorder_ = -1, player_ = -1;
 };

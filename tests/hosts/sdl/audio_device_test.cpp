@@ -75,6 +75,7 @@ class AudioOutput : public testing::TestWithParam<std::string> {
     ASSERT_TRUE(server_->Running()) << server_->Log();
     for (const auto& [name, value] : server_->Env()) env_.Set(name, value);
     env_.Set("SDL_AUDIODRIVER", std::nullopt);
+    env_.Set("DORVEX_AUDIO", "pulse");
   }
   // Opens the device and skips the time before it, as the window does.
   bool OpenAndWait(SdlAudio& audio) {
@@ -147,9 +148,9 @@ TEST_P(AudioOutput, TheEndOpensARestingDeviceForTheLastSound) {
 
 // A run that ends (a run-time error at start, say) where no device opened and
 // nothing takes the sound: the end has nothing to play out, and nothing fails.
-// With a sound server there, the window plays to it through a stream of its
-// own, unless another driver is named or the sound library's way is asked for.
-TEST(AudioDevice, TheServersStreamIsChosenUnlessAnotherWayIsNamed) {
+// With a sound server there, DORVEX_AUDIO=pulse plays to it through a stream
+// of the window's own, unless another driver is named; else SDL's device plays.
+TEST(AudioDevice, ChoosesTheServersStreamWhenAsked) {
   if (!PulseServer::Installed(false)) GTEST_SKIP() << "needs pulseaudio (./setup.sh installs it)";
   const ScratchDir dir("audio_choice");
   PulseServer server(dir / "pulse", false);
@@ -158,8 +159,9 @@ TEST(AudioDevice, TheServersStreamIsChosenUnlessAnotherWayIsNamed) {
     std::optional<std::string> sdlDriver, backend;
     const char* driver;
   };
-  for (const Case& c : {Case{std::nullopt, std::nullopt, "driver pulse,"}, Case{"pulseaudio", std::nullopt, "driver pulse,"},
-                        Case{"dummy", std::nullopt, "driver dummy,"}, Case{"pulseaudio", "sdl", "driver pulseaudio,"}}) {
+  for (const Case& c : {Case{std::nullopt, "pulse", "driver pulse,"}, Case{"pulseaudio", "pulse", "driver pulse,"},
+                        Case{"dummy", "pulse", "driver dummy,"}, Case{"pulseaudio", std::nullopt, "driver pulseaudio,"},
+                        Case{"pulseaudio", "sdl", "driver pulseaudio,"}}) {
     SCOPED_TRACE(c.sdlDriver.value_or("(no SDL_AUDIODRIVER)") + " " + c.backend.value_or("(no DORVEX_AUDIO)"));
     Environment env;
     for (const auto& [name, value] : server.Env()) env.Set(name, value);

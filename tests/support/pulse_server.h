@@ -48,7 +48,7 @@ class PulseServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     }
     if (!record) return;
-    recorder_ = Spawn("parec -d null.monitor --latency-msec=20 --format=s16le --rate=44100 --channels=1 --raw monitor.raw");
+    recorder_ = Spawn("parec -d null.monitor --format=s16le --rate=44100 --channels=1 --raw monitor.raw");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   ~PulseServer() { Stop(); }

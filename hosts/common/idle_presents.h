@@ -35,9 +35,11 @@ class IdlePresents {
   bool HoldBack(uint64_t hostMicros, bool fewTiles) const {
     if (!fewTiles || !presented_) return false;
     if (keyRead_ && hostMicros < lastKey_ + AfterKeyMicros) return false;
-    // Half a frame short of the third: the host's wakes come at display frames.
-    return hostMicros < lastPresent_ + HeldFrames * FrameMicros - FrameMicros / 2;
+    return hostMicros < ReleaseAt();
   }
+  // When a frame of a few tiles held back may be shown: half a frame short
+  // of the third, as the host's wakes come at display frames.
+  uint64_t ReleaseAt() const { return lastPresent_ + HeldFrames * FrameMicros - FrameMicros / 2; }
 
  private:
   uint64_t lastKey_ = 0, lastPresent_ = 0;
@@ -46,12 +48,14 @@ class IdlePresents {
 
 // The window's and the page's one rule: the display's changes shown if the
 // pacer lets a frame be presented now and the idle pixels need not wait.
+// Whether they were.
 template <class Display, class Pacer>
-void PresentIfDue(Display& display, Pacer& pacer, IdlePresents& idle, uint64_t emulated, uint64_t hostMicros) {
+bool PresentIfDue(Display& display, Pacer& pacer, IdlePresents& idle, uint64_t emulated, uint64_t hostMicros) {
   if (!display.Pending() || !pacer.MayPresent(emulated, hostMicros) ||
       idle.HoldBack(hostMicros, display.OnlyFewTilesPending(IdlePresents::FewTiles)))
-    return;
+    return false;
   display.Present();
   pacer.Presented(hostMicros);
   idle.Presented(hostMicros);
+  return true;
 }

@@ -3,7 +3,8 @@
 // shows what changed (at most once a display frame; the idle animation's few
 // pixels less often, IdlePresents) and, while the emulation
 // is ahead of real time, yields to the browser until it has caught up or a
-// key comes. A hidden page does not come back from its wait until it is
+// key comes; while the game is quiet, over a few display frames at a time
+// (QuietWaits). A hidden page does not come back from its wait until it is
 // shown again, and the lag given up then means no burst of catch-up.
 #include "pc/host.h"
 
@@ -25,6 +26,7 @@
 #include "pc/key_buffer.h"
 #include "pc/program.h"
 #include "hosts/common/idle_presents.h"
+#include "hosts/common/quiet_waits.h"
 #include "hosts/common/real_time_pacer.h"
 #include "hosts/common/run_host.h"
 #include "replay/recording.h"
@@ -56,7 +58,9 @@ class WebHost : public Host {
   void KeyboardFoundKey() override { script.KeyActivity(); }
   void KeyRead() override {
     script.KeyActivity();
-    idle_.KeyRead(HostMicros());
+    const uint64_t host = HostMicros();
+    idle_.KeyRead(host);
+    quiet_.Busy(host);
   }
 
   // A PC's time goes on while ReadKey waits: the clock moves frame by frame.
@@ -96,7 +100,8 @@ class WebHost : public Host {
     for (;;) {
       const uint64_t host = HostMicros();
       KeepUp(now, host);
-      const uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
+      if (!keyCame) wait = quiet_.Wait(wait, host, ShowAt(host), PageQueuedSamples() >= 0);
       if (wait == 0) break;
       PageWait(double(wait));
       keyCame = TypePageKeys() || keyCame;
@@ -108,7 +113,14 @@ class WebHost : public Host {
     const uint64_t real = pacer_.Real(host);
     pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros));
-    PresentIfDue(display, pacer_, idle_, now, host);
+    const bool large = display.Pending() && !display.OnlyFewTilesPending(IdlePresents::FewTiles);
+    if (PresentIfDue(display, pacer_, idle_, now, host) && large) quiet_.Busy(host);
+  }
+
+  // When what the display holds is due to be shown.
+  uint64_t ShowAt(uint64_t host) const {
+    if (!display.Pending()) return QuietWaits::NothingDue;
+    return idle_.HoldBack(host, display.OnlyFewTilesPending(IdlePresents::FewTiles)) ? idle_.ReleaseAt() : host;
   }
 
   // Runs without pacing: the canvas and the page's events about once a display frame.
@@ -133,6 +145,7 @@ class WebHost : public Host {
 
   RealTimePacer pacer_;
   IdlePresents idle_;
+  QuietWaits quiet_;
   double start_ = 0, lastYield_ = 0;
   uint64_t nextFastCheck_ = 0;
 };

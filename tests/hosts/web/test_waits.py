@@ -1,0 +1,61 @@
+"""How often the program wakes the page: in a quiet main menu without sound it
+sleeps until the idle animation's pixels are due, about once a frame shown
+(not at every display frame); while keys come it wakes at every display frame
+again."""
+import sys
+import time
+import unittest
+
+import webpage
+
+MENU = "Space 1 A n n Enter y Enter wait:600000 5"  # the main menu, waiting long
+COUNT = """
+window.waits = 0; window.draws = 0;
+const page = window.dorvexPage, wait = page.wait, draw = page.draw;
+page.wait = function (micros, wakeUp) { ++window.waits; wait(micros, wakeUp); };
+page.draw = function (...args) { ++window.draws; draw(...args); };"""
+
+
+class Waits(webpage.SiteTest):
+    def setUp(self):
+        self.driver = webpage.browser(width=1024, height=768)
+        self.driver.get(self.site.url(seed=1, keys=MENU))
+        webpage.wait_state(self.driver, "running")
+        time.sleep(6)  # the title and the questions are over: the main menu waits
+
+    def tearDown(self):
+        self.driver.quit()
+
+    def counted(self, during):
+        d = self.driver
+        d.execute_script(COUNT)
+        during()
+        return d.execute_script("return [window.waits, window.draws]")
+
+    def test_a_quiet_menu_wakes_the_page_about_once_a_frame_shown(self):
+        self.assertFalse(self.driver.execute_script("return dorvex.soundPlaying()"))
+        waits, draws = self.counted(lambda: time.sleep(3))
+        self.assertGreater(draws, 10, "the idle animation goes on")
+        # At every display frame there would be three waits to a frame of idle pixels.
+        self.assertLess(waits, 1.6 * draws + 3, f"{waits} waits for {draws} frames shown")
+
+    def test_while_keys_come_the_page_wakes_at_every_display_frame(self):
+        d = self.driver
+
+        def type_keys():  # "x" is read and ignored in the main menu: only the idle pixels change
+            for _ in range(10):
+                d.find_element("css selector", "body").send_keys("x")
+                time.sleep(0.1)
+
+        def rate(during):
+            start = time.monotonic()
+            waits = self.counted(during)[0]
+            return waits / (time.monotonic() - start)
+
+        quiet = rate(lambda: time.sleep(1.5))
+        typing = rate(type_keys)
+        # Quiet about 20 waits a second; with keys about 60, one a display frame.
+        self.assertGreater(typing, 1.8 * quiet, f"{typing:.0f} waits a second with keys, {quiet:.0f} without")
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

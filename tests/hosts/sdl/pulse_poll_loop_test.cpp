@@ -53,11 +53,15 @@ timeval FromNow(int micros) {
   return tv;
 }
 
-TEST(PulsePollLoop, ADescriptorFiresOnlyWhenReadyAndWhileWatched) {
+class PulsePollLoopTest : public testing::Test {
+ protected:
   PulsePollLoop loop;
   pa_mainloop_api* api = loop.Api();
-  Pipe p;
   Seen seen;
+};
+
+TEST_F(PulsePollLoopTest, ADescriptorFiresOnlyWhenReadyAndWhileWatched) {
+  Pipe p;
   pa_io_event* e = api->io_new(api, p.fd[0], PA_IO_EVENT_INPUT, OnIo, &seen);
   EXPECT_EQ(loop.Run(0), 0) << "nothing written yet";
   ASSERT_EQ(write(p.fd[1], "x", 1), 1);
@@ -74,10 +78,7 @@ TEST(PulsePollLoop, ADescriptorFiresOnlyWhenReadyAndWhileWatched) {
   api->io_free(e);
 }
 
-TEST(PulsePollLoop, ATimerFiresOnceWhenDueAndAgainWhenRestarted) {
-  PulsePollLoop loop;
-  pa_mainloop_api* api = loop.Api();
-  Seen seen;
+TEST_F(PulsePollLoopTest, ATimerFiresOnceWhenDueAndAgainWhenRestarted) {
   const timeval soon = FromNow(30000);
   pa_time_event* t = api->time_new(api, &soon, OnTimer, &seen);
   loop.Run(0);
@@ -93,10 +94,7 @@ TEST(PulsePollLoop, ATimerFiresOnceWhenDueAndAgainWhenRestarted) {
   api->time_free(t);
 }
 
-TEST(PulsePollLoop, DeferredCallbacksRunEveryTurnWhileEnabled) {
-  PulsePollLoop loop;
-  pa_mainloop_api* api = loop.Api();
-  Seen seen;
+TEST_F(PulsePollLoopTest, DeferredCallbacksRunEveryTurnWhileEnabled) {
   pa_defer_event* d = api->defer_new(api, OnDefer, &seen);
   loop.Run(0);
   EXPECT_EQ(seen.deferred, 2) << "before and after the poll";
@@ -112,16 +110,13 @@ TEST(PulsePollLoop, DeferredCallbacksRunEveryTurnWhileEnabled) {
 
 // libpulse frees its events from inside callbacks (a connection that fails,
 // a stream torn down): each is called no more, and its destroy callback runs once.
-TEST(PulsePollLoop, EventsFreedInTheirOwnCallbacksAreCalledNoMoreAndDestroyedOnce) {
-  PulsePollLoop loop;
-  pa_mainloop_api* api = loop.Api();
+TEST_F(PulsePollLoopTest, EventsFreedInTheirOwnCallbacksAreCalledNoMoreAndDestroyedOnce) {
   Pipe p;
-  Seen io, deferred;
+  Seen& io = seen;
+  Seen deferred;
   io.freeSelf = deferred.freeSelf = true;
-  pa_io_event* e = api->io_new(api, p.fd[0], PA_IO_EVENT_INPUT, OnIo, &io);
-  api->io_set_destroy(e, OnIoGone);
-  pa_defer_event* d = api->defer_new(api, OnDefer, &deferred);
-  api->defer_set_destroy(d, OnDeferGone);
+  api->io_set_destroy(api->io_new(api, p.fd[0], PA_IO_EVENT_INPUT, OnIo, &io), OnIoGone);
+  api->defer_set_destroy(api->defer_new(api, OnDefer, &deferred), OnDeferGone);
   ASSERT_EQ(write(p.fd[1], "ab", 2), 2);
   loop.Run(0);
   loop.Run(0);

@@ -14,14 +14,16 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/vga.h"
+#include "hosts/common/idle_presents.h"
 
 class QuietWaits {
  public:
-  static constexpr uint64_t FrameMicros = RetracePeriodMicros;
-  static constexpr int MostFrames = 3;
-  // Quiet: this long since the last key read or a frame shown of more than a few tiles.
-  static constexpr uint64_t QuietAfterMicros = 250000;
+  static constexpr uint64_t FrameMicros = IdlePresents::FrameMicros;
+  // As long as the idle pixels are held.
+  static constexpr int MostFrames = IdlePresents::HeldFrames;
+  // Quiet: this long since the last key read or a frame shown of more than
+  // a few tiles, as long as every change is shown at once after a key.
+  static constexpr uint64_t QuietAfterMicros = IdlePresents::AfterKeyMicros;
   static constexpr uint64_t NothingDue = ~uint64_t(0);
 
   // A key was read, or a frame shown that was more than a few tiles.

@@ -61,8 +61,14 @@ TileMap TakeChangedTiles();
 bool TilesChanged();
 // How many tiles changed since the last TakeChangedTiles (the map kept).
 int ChangedTileCount();
+// Whether every change since the last TakeChangedTiles was a pixel put on its
+// own (a PutPixel, or a line's or a rectangle's pixels), no more than `most`
+// of them changed: the idle animation's way, not a bar's or a picture's.
+bool OnlyFewPixelsChanged(int most);
 
-// Drawing side (pc/graph.cpp): pixel coordinates on the screen.
+// Drawing side (pc/graph.cpp): pixel coordinates on the screen. A pixel put
+// alone, and the tile of a pixel a fill or a picture changed.
+void MarkPlottedPixel(int x, int y);
 void MarkTileOfPixel(int x, int y);
 // The tiles of one tile row whose bits are set in columns.
 void MarkTilesInRow(int tileRow, uint64_t columns);

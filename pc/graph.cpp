@@ -48,7 +48,7 @@ void Plot(int x, int y, int colour) {
   MarkDirty(x, y, x, y);
   if (pixel == uint8_t(colour & 15)) return;
   pixel = uint8_t(colour & 15);
-  MarkTileOfPixel(x, y);
+  MarkPlottedPixel(x, y);
 }
 
 // One colour from x1 to x2 in row y, marking the tiles whose pixels it changes.

@@ -82,6 +82,10 @@ bool FrameComposer::OnlyFewTilesPending(int most) const {
   return GraphicsOpen() && !WholeFramePending() && ChangedTileCount() <= most;
 }
 
+bool FrameComposer::OnlyFewPixelsPending(int most) const {
+  return GraphicsOpen() && !WholeFramePending() && OnlyFewPixelsChanged(most);
+}
+
 const TileMap& FrameComposer::Update() {
   const TileMap drawn = TakeChangedTiles();
   dacGeneration_ = DacGeneration();

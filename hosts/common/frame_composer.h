@@ -58,6 +58,8 @@ class FrameComposer {
   // Whether what is pending is no more than `most` tiles drawn (no colour
   // written, no switch, no repaint of everything).
   bool OnlyFewTilesPending(int most) const;
+  // Whether what is pending is no more than `most` pixels put on their own.
+  bool OnlyFewPixelsPending(int most) const;
 
   const uint32_t* Pixels() const { return frame_.data(); }
   const PixelFormat& Format() const { return format_; }

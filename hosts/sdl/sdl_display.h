@@ -39,6 +39,9 @@ class SdlDisplay {
   bool OnlyFewTilesPending(int most) const {
     return !repaintAll_ && composer_ && !PickerChanged() && composer_->OnlyFewTilesPending(most);
   }
+  bool OnlyFewPixelsPending(int most) const {
+    return !repaintAll_ && composer_ && !PickerChanged() && composer_->OnlyFewPixelsPending(most);
+  }
   // The pads' name picker, drawn over the frame while it is open (never on the emulated screen).
   void SetPicker(const PadInput* pad) { pad_ = pad; }
   bool WriteWindowPng(const std::string& file);

@@ -16,6 +16,8 @@ class WebDisplay {
   bool Pending() const { return composer_.Pending() || viewResized_; }
   // Whether what is pending is no more than `most` tiles drawn.
   bool OnlyFewTilesPending(int most) const { return !viewResized_ && composer_.OnlyFewTilesPending(most); }
+  // Whether what is pending is no more than `most` pixels put on their own.
+  bool OnlyFewPixelsPending(int most) const { return !viewResized_ && composer_.OnlyFewPixelsPending(most); }
   // Paints the tiles that changed since the last Present.
   void Present();
   // The text screen, whether or not the graphics are open.

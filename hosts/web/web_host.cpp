@@ -120,7 +120,9 @@ class WebHost : public Host {
   // When what the display holds is due to be shown.
   uint64_t ShowAt(uint64_t host) const {
     if (!display.Pending()) return QuietWaits::NothingDue;
-    return idle_.HoldBack(host, display.OnlyFewTilesPending(IdlePresents::FewTiles)) ? idle_.ReleaseAt() : host;
+    const bool pixels = display.OnlyFewPixelsPending(IdlePresents::FewPixels);
+    return idle_.HoldBack(host, display.OnlyFewTilesPending(IdlePresents::FewTiles), pixels) ? idle_.ReleaseAt(pixels)
+                                                                                            : host;
   }
 
   // Runs without pacing: the canvas and the page's events about once a display frame.

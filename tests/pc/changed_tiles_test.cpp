@@ -74,6 +74,36 @@ TEST_F(ChangedTiles, WritingWhatIsAlreadyThereMarksNothing) {
   EXPECT_EQ(Marked(TakeChangedTiles()), (Tiles{{2, 1}}));
 }
 
+TEST_F(ChangedTiles, TellsAFewPixelsPutAloneFromAFillOrAPicture) {
+  EXPECT_TRUE(OnlyFewPixelsChanged(0)) << "nothing yet";
+  PutPixel(5, 5, 3);
+  PutPixel(5, 5, 3);  // already there: not counted
+  PutPixel(300, 300, 3);
+  EXPECT_TRUE(OnlyFewPixelsChanged(2));
+  EXPECT_FALSE(OnlyFewPixelsChanged(1)) << "two pixels changed";
+  SetColor(4);
+  Line(0, 100, 9, 100);  // a line's pixels are put one by one
+  EXPECT_TRUE(OnlyFewPixelsChanged(12));
+  EXPECT_FALSE(OnlyFewPixelsChanged(11));
+  TakeChangedTiles();
+  EXPECT_TRUE(OnlyFewPixelsChanged(0)) << "taking the map starts the count again";
+
+  // A fill or a picture that changes one pixel is no longer pixels alone.
+  SetFillStyle(SolidFill, 6);
+  Bar(50, 50, 50, 50);
+  EXPECT_FALSE(OnlyFewPixelsChanged(1000));
+  TakeChangedTiles();
+  std::vector<uint8_t> block(ImageSize(0, 0, 7, 7));
+  GetImage(0, 0, 7, 7, block);
+  PutPixel(3, 3, 9);
+  TakeChangedTiles();
+  PutImage(0, 0, block, CopyPut);
+  EXPECT_FALSE(OnlyFewPixelsChanged(1000));
+  TakeChangedTiles();
+  Bar(50, 50, 50, 50);  // the same colour again: nothing changed, nothing drawn
+  EXPECT_TRUE(OnlyFewPixelsChanged(0));
+}
+
 TEST_F(ChangedTiles, AModeSetMarksWhatItClears) {
   PutPixel(300, 200, 12);
   TakeChangedTiles();

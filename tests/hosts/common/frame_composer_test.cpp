@@ -71,6 +71,20 @@ TEST_F(Composer, TellsAFewTilesDrawnFromEveryOtherChange) {
   PutPixel(10, 10, 9);
   composer.RepaintAll();
   EXPECT_FALSE(composer.OnlyFewTilesPending(2)) << "everything to be shown again";
+  EXPECT_FALSE(composer.OnlyFewPixelsPending(1000)) << "everything to be shown again";
+  composer.Update();
+
+  PutPixel(10, 10, 14);
+  PutPixel(11, 10, 14);
+  EXPECT_TRUE(composer.OnlyFewPixelsPending(2));
+  EXPECT_FALSE(composer.OnlyFewPixelsPending(1));
+  SetDac(57, 0, 63, 0);
+  EXPECT_FALSE(composer.OnlyFewPixelsPending(2)) << "a colour written shows everywhere";
+  composer.Update();
+  SetFillStyle(SolidFill, 3);
+  Bar(20, 20, 21, 21);
+  EXPECT_TRUE(composer.OnlyFewTilesPending(2));
+  EXPECT_FALSE(composer.OnlyFewPixelsPending(1000)) << "a bar of one tile is a few tiles, not pixels alone";
 }
 
 TEST_F(Composer, PacksChannelsWhereTheWindowWantsThem) {

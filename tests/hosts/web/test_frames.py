@@ -1,7 +1,8 @@
 """What the page shows a frame, where its cost is: in the main menu the idle
-animation's few pixels are shown at every third display frame at most, and of
-the fitted view only the pixels around them are painted; after a key every
-change is shown at the display frame it comes in."""
+animation's few pixels are shown at every sixth display frame (never sooner
+than the third), and of the fitted view only the pixels around them are
+painted; after a key every change is shown at the display frame it comes in."""
+import statistics
 import sys
 import time
 import unittest
@@ -44,13 +45,17 @@ class Frames(webpage.SiteTest):
             time.sleep(seconds)
         return d.execute_script("const f = frames_seen; window.frames_seen = []; return f;")
 
-    def test_idle_pixels_are_shown_at_every_third_display_frame_and_painted_alone(self):
+    def test_idle_pixels_are_shown_at_every_sixth_display_frame_and_painted_alone(self):
         frames = self.frames(3)
         self.assertGreater(len(frames), 5, "the idle animation goes on")
-        # (A machine that falls behind gathers more pixels into a frame, which is then shown at once.)
+        # (A machine that falls behind gathers more pixels into a frame, which is then shown
+        # sooner: after more than a few pixels at the third display frame, or at once.)
         few = [(b[0] - a[0], b[1]) for a, b in zip(frames, frames[1:]) if b[1] <= FEW_TILES]
         self.assertGreater(len(few), len(frames) / 2)
-        self.assertGreaterEqual(min(few)[0], 2.5 * FRAME_MS - 1, "a frame of a few pixels came too soon")
+        self.assertGreaterEqual(min(few)[0], 2.5 * FRAME_MS - 1, "a frame of a few tiles came too soon")
+        gaps = [g for g, _ in few]
+        self.assertGreaterEqual(statistics.median(gaps), 5.5 * FRAME_MS - 1,
+                                f"the idle pixels shown more often than every sixth display frame: {gaps}")
         for _, tiles, painted, whole in frames:
             self.assertLess(painted, whole * tiles / 300, "more of the view painted than the changed pixels reach")
 

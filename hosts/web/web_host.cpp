@@ -113,7 +113,8 @@ class WebHost : public Host {
     const uint64_t real = pacer_.Real(host);
     pacer_.Lean(audio.ClockLean(), real);
     audio.Produce(std::min(now, real + FrameMicros));
-    const bool large = display.Pending() && !display.OnlyFewTilesPending(IdlePresents::FewTiles);
+    const bool large = display.Pending() && !display.OnlyFewTilesPending(IdlePresents::FewTiles) &&
+                       !display.OnlyFewPixelsPending(IdlePresents::FewPixels);
     if (PresentIfDue(display, pacer_, idle_, now, host) && large) quiet_.Busy(host);
   }
 

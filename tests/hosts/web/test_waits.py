@@ -34,10 +34,13 @@ class Waits(webpage.SiteTest):
 
     def test_a_quiet_menu_wakes_the_page_about_once_a_frame_shown(self):
         self.assertFalse(self.driver.execute_script("return dorvex.soundPlaying()"))
+        start = time.monotonic()
         waits, draws = self.counted(lambda: time.sleep(3))
+        seconds = time.monotonic() - start
         self.assertGreater(draws, 10, "the idle animation goes on")
-        # At every display frame there would be three waits to a frame of idle pixels.
-        self.assertLess(waits, 1.6 * draws + 3, f"{waits} waits for {draws} frames shown")
+        # Woken at every display frame the page would wait 60 times a second; quiet, at every
+        # third display frame at most, 20 (the idle pixels are shown at every sixth).
+        self.assertLess(waits / seconds, 0.45 * 60, f"{waits} waits in {seconds:.1f} s for {draws} frames shown")
 
     def test_while_keys_come_the_page_wakes_at_every_display_frame(self):
         d = self.driver

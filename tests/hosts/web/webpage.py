@@ -223,6 +223,9 @@ FIREFOX_TEXT = """
       tip.flushPendingComposition();
     }
     tip.commitCompositionWith(commit);"""
+TEXT_COMMITTED = """
+    window.textCommitted = false;
+    document.activeElement.addEventListener('compositionend', () => { window.textCommitted = true; }, {once: true});"""
 SCRIPTED_TEXT = """
     const [texts, commit] = arguments, field = document.activeElement;
     const input = (type, inputType, data, isComposing) => field.dispatchEvent(
@@ -253,7 +256,12 @@ def insert_text(driver, text, composing=()):
             driver.execute_cdp_cmd("Input.imeSetComposition", {"text": t, "selectionStart": len(t), "selectionEnd": len(t)})
         driver.execute_cdp_cmd("Input.insertText", {"text": text})
     elif ENGINE == "firefox":
+        # The parent process's text input reaches the page's process later:
+        # wait until the page has seen the composition end, so that a key
+        # sent after it comes after this text.
+        driver.execute_script(TEXT_COMMITTED)
         driver.chrome_script(FIREFOX_TEXT, list(composing), text)
+        wait_for(driver, "window.textCommitted", timeout=10)
     else:
         skip_step(CANNOT_TYPE, "the browser's own insertion of on-screen keyboard text")
         driver.execute_script(SCRIPTED_TEXT, list(composing), text)

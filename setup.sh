@@ -172,7 +172,7 @@ case "$mode" in
           side_by_side="$side_by_side $engine:$t"
         done
         [ "$engine" = chromium ] || side_by_side="$side_by_side $engine:keypad"
-        for t in frames waits sound sound_rest levels sound_pace; do
+        for t in frames waits sound levels sound_pace; do
           [ "$engine:$t" = webkit:sound_pace ] || alone="$alone $engine:$t"
         done
       done

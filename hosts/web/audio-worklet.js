@@ -6,8 +6,6 @@
 // the last 5 ms it had fade out and the sound fades back in once the lead is
 // queued again (nothing is dropped); running over, it drops back to the lead
 // through a 5 ms crossfade. Each such correction is counted in the reports.
-// While the page rests the audio through silence it leaves the silent samples
-// out and says how many: they count as received, not as queued.
 const RingSize = 1 << 16;             // about 1.5 s at 44,100 Hz
 const ReportEvery = 32;               // blocks between reports of what was played (93 ms)
 const Fade = 220;                     // 5 ms
@@ -43,7 +41,7 @@ class DorvexOutput extends AudioWorkletProcessor {
     this.fadeIn = false;              // the next samples played fade in
     this.dry = false;                 // ran dry while sound played, not yet refilled
     this.ending = false;              // no more is coming: all that is queued plays
-    this.counts = { dryRuns: 0, silence: 0, overflows: 0, dropped: 0, trimmed: 0, leftOut: 0, taken: 0 };
+    this.counts = { dryRuns: 0, silence: 0, overflows: 0, dropped: 0, trimmed: 0, taken: 0 };
     this.blocks = 0;
     this.received = 0;                // every sample that arrived, and their check value
     this.check = 0;
@@ -72,12 +70,6 @@ class DorvexOutput extends AudioWorkletProcessor {
     }
     if (message.ending) {
       this.ending = true;
-      return;
-    }
-    if (message.leftOut) {            // silence the page left out while the audio rested
-      this.received += message.leftOut;
-      this.counts.leftOut += message.leftOut;
-      if (this.keep) this.keepCopy(new Float32Array(message.leftOut));
       return;
     }
     const s = message;                // the samples

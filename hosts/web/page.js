@@ -255,22 +255,11 @@
   // reports (what it has played, at what time of that clock).
   const BatchSamples = Rate * 20 / 1000;
   const MostSamples = LeadSamples + Rate * 150 / 1000;   // more in the worklet and it cuts back
-  // A second of silence and the audio rests: the context is suspended, so
-  // the browser's audio threads sleep (with the sound setting off, all
-  // game long), and the silent samples are left out, only counted, until
-  // one that is not silent wakes it. Only where waking is quick: Chromium
-  // wakes in 2-9 ms; Firefox took 1.7 s here (and 0.6 s to start), which
-  // would cut the start of the sound that woke it.
-  const RestAfter = Rate;
-  const QuickWakeMs = 50;
   const sound = { context: null, node: null, started: false, handed: 0, first: -1,
     posted: 0, check: 0, nextTime: 0, ended: false,
     played: { read: 0, at: 0, waiting: true, counts: null },   // the worklet's last report
     control: null,                        // the program's rate control, as it last told
-    batch: new Float32Array(LeadSamples * 2), batched: 0,
-    canRest: false, resting: false, silentRun: 0,
-    leftOut: 0, toldLeftOut: 0,           // silent samples left out while resting: not yet told the worklet, told
-    rests: 0, slowestWake: 0 };           // times rested, the longest wake (ms)
+    batch: new Float32Array(LeadSamples * 2), batched: 0 };
   function startAudio() {
     if (sound.context || options.fast) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
@@ -282,11 +271,9 @@
     // Samples go to the audio only once its clock runs: a context the browser
     // keeps suspended (no sound device, a refused autoplay) plays nothing, and
     // the game's pace must not follow a clock that stands still.
-    let asked = 0;
-    ready.catch(() => {}).then(() => { asked = performance.now(); return sound.context.resume(); }).then(() => {
+    ready.catch(() => {}).then(() => sound.context.resume()).then(() => {
       sound.started = true;
       sound.first = sound.handed;
-      sound.canRest = !!sound.node && performance.now() - asked < QuickWakeMs;
     }, () => {});
   }
   function makeWorklet() {
@@ -307,15 +294,6 @@
     if (!sound.started || document.hidden) return;
     if (options.keepSound)
       for (let i = 0; i < samples.length; ++i) sound.check = (Math.imul(sound.check, 31) + samples[i]) | 0;
-    const silentFrom = trailingSilence(samples);
-    if (sound.resting) {
-      if (silentFrom === 0) {
-        sound.leftOut += samples.length;
-        return;
-      }
-      wakeAudio();
-    }
-    sound.silentRun = silentFrom === 0 ? sound.silentRun + samples.length : samples.length - silentFrom;
     let at = 0;
     while (at < samples.length) {
       const n = Math.min(samples.length - at, sound.batch.length - sound.batched);
@@ -324,41 +302,6 @@
       at += n;
       if (sound.batched >= BatchSamples) handOverSamples();
     }
-    if (sound.silentRun >= RestAfter && sound.canRest && !sound.ended && sound.context.state === 'running') restAudio();
-  }
-  // Where the silence at the end of samples begins (0: all silent).
-  function trailingSilence(samples) {
-    let i = samples.length;
-    while (i > 0 && samples[i - 1] === 0) --i;
-    return i;
-  }
-  // What is queued is silence by now.
-  function restAudio() {
-    if (sound.batched) handOverSamples();
-    sound.resting = true;
-    sound.rests++;
-    sound.context.suspend();
-  }
-  // What the worklet still holds is the silence before the rest: it goes, and
-  // the sound that woke the audio plays once the worklet's lead is queued.
-  function wakeAudio() {
-    sound.resting = false;
-    tellLeftOut();
-    sound.node.port.postMessage({ clear: true });
-    sound.played = { read: sound.posted, at: 0, waiting: true, counts: sound.played.counts };
-    const asked = performance.now();
-    sound.context.resume().then(() => {
-      const took = performance.now() - asked;
-      sound.slowestWake = Math.max(sound.slowestWake, took);
-      if (took >= QuickWakeMs) sound.canRest = false;
-    }, () => {});
-  }
-  // The worklet counts the silence left out among what it received (the sound test's record).
-  function tellLeftOut() {
-    if (!sound.leftOut) return;
-    sound.node.port.postMessage({ leftOut: sound.leftOut });
-    sound.toldLeftOut += sound.leftOut;
-    sound.leftOut = 0;
   }
   function handOverSamples() {
     const copy = sound.batch.slice(0, sound.batched);
@@ -392,7 +335,6 @@
   function soundEnds() {
     sound.ended = true;
     if (!sound.started || document.hidden) return;
-    tellLeftOut();                        // resting, all that is queued is silent: it may stay asleep
     if (sound.batched) handOverSamples();
     if (sound.node) sound.node.port.postMessage({ ending: true });
   }
@@ -402,9 +344,7 @@
   // rate control's state.
   function soundState() {
     return { playing: dorvex.soundPlaying(), queued: sound.context ? queuedSamples() : -1,
-      counts: sound.played.counts, control: sound.control,
-      rest: { can: sound.canRest, resting: sound.resting, rests: sound.rests,
-        leftOut: sound.toldLeftOut + sound.leftOut, slowestWake: sound.slowestWake } };
+      counts: sound.played.counts, control: sound.control };
   }
   // For the sound test: what the page handed to the worklet and what arrived
   // there (and what it played, with keepplayed=1).
@@ -412,8 +352,7 @@
     return new Promise((resolve) => {
       if (!sound.node) { resolve(null); return; }
       if (sound.batched) handOverSamples();
-      tellLeftOut();
-      const posted = sound.posted + sound.toldLeftOut, check = sound.check;   // what went before the question
+      const posted = sound.posted, check = sound.check;   // what went before the question
       sound.onReport = (r) => resolve({ first: sound.first, posted, check, counts: r.counts, control: sound.control,
         received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null,
         played: r.played ? base64(new Uint8Array(r.played.buffer)) : null });
@@ -430,9 +369,6 @@
     if (document.hidden) {
       sound.context.suspend();
     } else {
-      if (sound.resting) tellLeftOut();
-      sound.resting = false;
-      sound.silentRun = 0;
       if (sound.node) sound.node.port.postMessage({ clear: true });
       sound.played = { read: sound.posted, at: 0, waiting: true, counts: sound.played.counts };
       sound.nextTime = 0;

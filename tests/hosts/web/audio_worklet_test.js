@@ -20,8 +20,8 @@ function load(path) {
   world.registerProcessor = (name, processor) => { world.Processor = processor; };
   vm.createContext(world);
   vm.runInContext(fs.readFileSync(path, 'utf8'), world);
-  return (keepReceived = false) => {
-    const p = new world.Processor({ processorOptions: { leadSamples: Lead, mostSamples: Most, keepReceived } });
+  return () => {
+    const p = new world.Processor({ processorOptions: { leadSamples: Lead, mostSamples: Most } });
     return {
       p,
       give: (samples) => p.port.onmessage({ data: Float32Array.from(samples) }),
@@ -102,33 +102,9 @@ function everythingQueuedPlaysAtTheEnd(make) {
   assert.equal(w.p.counts.dryRuns, 0);
 }
 
-function silenceLeftOutWhileRestingCountsAsReceived(make) {
-  // The page left 5000 silent samples out while the audio rested, between two sounds.
-  const w = make(true);
-  const before = tone(Lead + 100), after = tone(Lead, 7);
-  w.give(before);
-  w.p.port.onmessage({ data: { leftOut: 5000 } });
-  w.p.port.onmessage({ data: { clear: true } });
-  w.give(after);
-  w.p.port.onmessage({ data: { report: true } });
-  const r = w.p.sent.pop();
-  assert.equal(r.received, before.length + 5000 + after.length);
-  assert.equal(r.counts.leftOut, 5000);
-  const kept = Array.from(r.kept), asInt = (s) => s.map((v) => Math.round(v * 32768));
-  assert.deepEqual(kept.slice(0, before.length), asInt(before));
-  assert.ok(kept.slice(before.length, before.length + 5000).every((v) => v === 0), 'the silence where it was');
-  assert.deepEqual(kept.slice(before.length + 5000), asInt(after));
-  const played = w.play(32);                 // to its report
-  const whole = after.length - Fade - Block;   // (the last blocks fade out: it runs dry)
-  assert.ok(close(played.slice(0, whole), after.slice(0, whole)),
-    'the sound that woke the audio plays first, from its start');
-  assert.equal(w.lastReport().read + w.p.written - w.p.read, before.length + after.length,
-    'the page hears of the samples it handed over, not of the silence it left out');
-}
-
 const make = load(process.argv[2]);
 for (const test of [runningOverOnSilenceLeavesTheSilenceOut, runningOverOnSoundCrossfadesToTheLead,
-  runningDryFadesOutAndComesBackFadingIn, everythingQueuedPlaysAtTheEnd, silenceLeftOutWhileRestingCountsAsReceived]) {
+  runningDryFadesOutAndComesBackFadingIn, everythingQueuedPlaysAtTheEnd]) {
   test(make);
   console.log(`ok ${test.name}`);
 }

@@ -73,8 +73,19 @@ def touch_up(driver, finger=0):
 
 
 def tap(driver, at):
-    touch_down(driver, at)
-    touch_up(driver)
+    """A finger put down and lifted at once. Outside Chromium the two go in one
+    set of actions: as two, a slow driver could hold the finger past the pad's
+    repeat delay (half a second) and the button would send its key again."""
+    if webpage.ENGINE == "chromium":
+        touch_down(driver, at)
+        touch_up(driver)
+        return
+    p = _point(driver, at)
+    actions, pointer = _finger(driver, 0)
+    pointer.move_to_location(round(p["x"]), round(p["y"]))
+    pointer.pointer_down()
+    pointer.pointer_up()
+    actions.perform()
 
 
 def hold(driver, at, seconds):

@@ -16,9 +16,7 @@ void ResetChangedTiles() {
 
 TileMap TakeChangedTiles() {
   TileMap taken = changed;
-  changed.Clear();
-  plotted = 0;
-  drawnOtherwise = false;
+  ResetChangedTiles();
   return taken;
 }
 

@@ -29,26 +29,41 @@ GAME = [
 QUIT = [SELECT, LEFT]  # "5"
 TYPED = "Enter 1 B o b Enter y Enter 1 Right Down PgDn Esc y Enter 5"
 
+# A pad of the standard layout, found when the page asks for pads. A press is
+# as the page sees it: its buttons go down at the page's first read of the pad
+# after it is asked for, stay down for its `ms` of the page's clock, and are
+# let go at the first read after that, however seldom a slow page reads.
 MOCK = """
     window.fakePad = { connected: true, axes: [0, 0, 0, 0],
       buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
     window.padSeen = false;
+    window.padPress = null;
+    const set = (buttons, down) => {
+      for (const b of buttons) { fakePad.buttons[b].pressed = down; fakePad.buttons[b].value = down ? 1 : 0; }
+    };
     Object.defineProperty(navigator, 'getGamepads', { configurable: true,
-      value: () => { window.padSeen = true; return [window.fakePad]; } });
+      value: () => {
+        window.padSeen = true;
+        const p = window.padPress, now = performance.now();
+        if (p && p.from === null) { p.from = now; set(p.buttons, true); }
+        else if (p && !p.done && now - p.from >= p.ms) { set(p.buttons, false); p.done = true; }
+        return [window.fakePad];
+      } });
     window.dispatchEvent(new Event('gamepadconnected'));"""
+PRESS = "window.padPress = { buttons: arguments[0], ms: arguments[1] ?? Infinity, from: null, done: false }"
 
 
-def hold(driver, buttons, down):
-    for b in buttons:
-        driver.execute_script("fakePad.buttons[arguments[0]].pressed = arguments[1];"
-                              "fakePad.buttons[arguments[0]].value = arguments[1] ? 1 : 0;", b, down)
-        time.sleep(0.02)
+def press(driver, buttons, ms=150):
+    """The buttons held together for ms of the page's time; returns once the
+    page has read them let go. (Held for a time of the test's own, a press fell
+    between two reads of a WebKitGTK on two busy cores, 250 ms apart.)"""
+    driver.execute_script(PRESS, buttons, ms)
+    webpage.wait_for(driver, "window.padPress.done", 20)
 
 
-def press(driver, buttons):
-    hold(driver, buttons, True)
-    time.sleep(0.15)
-    hold(driver, buttons, False)
+def hold(driver, buttons):
+    """The buttons held from the page's next read of the pad on."""
+    driver.execute_script(PRESS, buttons, None)
 
 
 # Before the page's scripts: a Gamepad API that counts its polls, a count of
@@ -127,16 +142,13 @@ class GamepadPlaysTheGame(webpage.SiteTest):
             for buttons, changes_screen in GAME:
                 press(d, buttons)
                 if buttons == [R3] and not picker_seen:
-                    time.sleep(0.2)
                     picker_seen = d.execute_script(
                         "const p = document.getElementById('pad-picker'); return Boolean(p) && !p.hidden")
                     shown = d.execute_script("return document.querySelector('#pad-picker .chosen').textContent")
                     self.assertEqual(shown, "A", "the picker starts on A")
                 if changes_screen:
                     game_keys.wait_still(d)
-                else:
-                    time.sleep(0.2)
-            hold(d, QUIT, True)
+            hold(d, QUIT)
             webpage.wait_state(d, "ended", 20)
             self.assertEqual(d.execute_script("return dorvex.exitCode"), 0)
             pad_keys = game_keys.read_keys(d)

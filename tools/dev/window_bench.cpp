@@ -3,7 +3,7 @@
 // X server's record of what was drawn) and types with XTest.
 //
 //   window_bench [--keys N] [--key KEYSYM] [--cpu SECONDS] [--settle MS]
-//                [--xserver-pid PID] [--wait-ms MS] [--timeout-ms MS] -- COMMAND [ARG ...]
+//                [--xserver-pid PID] [--wait-ms MS] [--timeout-ms MS] [--each 1] -- COMMAND [ARG ...]
 //
 // --key takes X key names, several separated by commas to be pressed in turn.
 //
@@ -13,7 +13,9 @@
 //  * with --cpu S: the CPU time of the game's process (and of the X server's,
 //    with --xserver-pid) over S seconds, and the window's updates a second;
 //  * with --keys N: N presses of --key, each after a random part of a frame
-//    and once the window is still, timed from the press to the first damage.
+//    and once the window is still, timed from the press to the first damage;
+//    with --each 1 every press on a line of its own too (the monotonic clock's
+//    time of the press in ms, and its latency), to set beside a trace of the game.
 // Then it ends the game with SIGTERM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -70,6 +72,7 @@ struct Options {
   double waitMs = 3000;
   double timeoutMs = 500;  // a key with no damage by then changed nothing
   pid_t xserver = 0;
+  bool each = false;
   std::vector<char*> command;
 };
 
@@ -86,6 +89,7 @@ bool Parse(int argc, char** argv, Options& o) {
     else if (a == "--wait-ms") o.waitMs = std::atof(v);
     else if (a == "--timeout-ms") o.timeoutMs = std::atof(v);
     else if (a == "--xserver-pid") o.xserver = pid_t(std::atoi(v));
+    else if (a == "--each") o.each = std::atoi(v) != 0;
     else return false;
   }
   for (++i; i < argc; ++i) o.command.push_back(argv[i]);
@@ -217,6 +221,7 @@ void MeasureKeys(Display* d, Watcher& w, const Options& o) {
     XFlush(d);
     if (damaged < 0) ++missed;
     else ms.push_back(damaged - sent);
+    if (o.each) std::printf("key at %.3f ms: %.2f ms\n", sent, damaged < 0 ? -1.0 : damaged - sent);
   }
   const double within = double(std::count_if(ms.begin(), ms.end(), [](double v) { return v <= 16.7; }));
   std::printf("key %s to the first damage, %zu keys: p50 %.1f ms, p90 %.1f ms, max %.1f ms, %.0f %% within 16.7 ms",
@@ -232,7 +237,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: window_bench [--keys N] [--key KEYSYM] [--cpu SECONDS] [--settle MS] [--wait-ms MS]\n"
-                 "                    [--timeout-ms MS] [--xserver-pid PID] -- COMMAND [ARG ...]\n");
+                 "                    [--timeout-ms MS] [--xserver-pid PID] [--each 1] -- COMMAND [ARG ...]\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);

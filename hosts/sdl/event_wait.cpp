@@ -43,8 +43,11 @@ bool EventWait::Wait(int timeoutMs) {
 #ifdef DORVEX_X11_WAIT
   if (fd_ >= 0) {
     Display* d = static_cast<Display*>(display_);
-    if (XEventsQueued(d, QueuedAlready) > 0) return true;
+    // The flush first: it also reads what the server has sent, events into
+    // the X library's queue, where a poll of the connection cannot see them.
+    // Looked at before it, a key that had just come waited out the timeout.
     XFlush(d);
+    if (XEventsQueued(d, QueuedAlready) > 0) return true;
     pollfd p{fd_, POLLIN, 0};
     return poll(&p, 1, timeoutMs) > 0;
   }

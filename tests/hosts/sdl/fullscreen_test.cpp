@@ -5,7 +5,6 @@
 // and F12 switches the clear view of the floor in the window at once.
 #ifdef DORVEX_TEST_X11
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "support/scratch_dir.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include "support/xvfb_server.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -31,12 +32,6 @@
 namespace {
 constexpr int ScreenW = 2000, ScreenH = 1500;  // fullscreen: scale 3, 1920 x 1440 at (40, 30)
 constexpr int LaptopW = 1366, LaptopH = 768;   // fullscreen: fitted, 1024 x 768 at (171, 0)
-
-std::string FindXvfb() {
-  for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
-    if (access(p, X_OK) == 0) return p;
-  return "";
-}
 
 // The colour numbers and the 16 colours of a raw shot, as 24-bit pixels.
 std::vector<uint32_t> ReadFrame(const std::string& file) {
@@ -56,43 +51,13 @@ std::vector<uint32_t> ReadFrame(const std::string& file) {
 class BareX : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string xvfb = FindXvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb";
-    // Servers started side by side may race for a display number: try again.
-    for (int attempt = 0; attempt < 3 && !x_; ++attempt) StartServer(xvfb);
+    if (XvfbServer::Find().empty()) GTEST_SKIP() << "no Xvfb";
+    server_ = std::make_unique<XvfbServer>(screenW_, screenH_);
+    x_ = server_->x();
+    display_ = server_->display();
     ASSERT_NE(x_, nullptr) << "no X server";
     // An image asked of a window that is not shown yet is an error to wait out, not the end.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  }
-
-  // Xvfb on a display number of its own choice, which it writes to a pipe.
-  void StartServer(const std::string& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    server_ = fork();
-    if (server_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]), screen = std::to_string(screenW_) + "x" + std::to_string(screenH_) + "x24";
-      execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    display_ = ":" + number;
-    for (int tries = 0; tries < 20 && !number.empty() && !x_; ++tries) {
-      x_ = XOpenDisplay(display_.c_str());
-      if (!x_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!x_) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-      server_ = -1;
-    }
   }
 
   void TearDown() override {
@@ -100,11 +65,7 @@ class BareX : public ::testing::Test {
       kill(game_, SIGTERM);
       waitpid(game_, nullptr, 0);
     }
-    if (x_) XCloseDisplay(x_);
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    server_.reset();
   }
 
   // The game in its main menu without the idle animation: a still picture.
@@ -263,8 +224,9 @@ class BareX : public ::testing::Test {
   int screenW_ = ScreenW, screenH_ = ScreenH;
   ScratchDir dir_{"fullscreen"};
   std::string display_;
+  std::unique_ptr<XvfbServer> server_;
   Display* x_ = nullptr;
-  pid_t server_ = -1, game_ = -1;
+  pid_t game_ = -1;
   std::vector<uint32_t> frame_;
 };
 

@@ -74,22 +74,24 @@ void BM_HeadlessSpeed(benchmark::State& state) {
 BENCHMARK(BM_HeadlessSpeed)->Iterations(3)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-// One second of sound resampled in 20 ms pieces at a ratio 0.3 % off, as a
-// host following its device does (the page's rate control).
+// One second of sound resampled at a ratio 0.3 % off, as a host following
+// its device does, in pieces of the argument's samples: 882 (20 ms, the
+// page's batches) and 88 (2 ms, the window's slices).
 void BM_DriftResamplerSecond(benchmark::State& state) {
-  std::vector<int16_t> piece(882);
+  std::vector<int16_t> piece(size_t(state.range(0)));
   for (size_t i = 0; i < piece.size(); ++i) piece[i] = int16_t(8000 * std::sin(double(i) * 0.07));
   DriftResampler drift;
   std::vector<int16_t> out;
+  const size_t pieces = 44100 / piece.size();
   for (auto _ : state) {
-    for (int k = 0; k < 50; ++k) {
+    for (size_t k = 0; k < pieces; ++k) {
       out.clear();
       drift.Process(piece.data(), piece.size(), 1.003, out);
     }
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_DriftResamplerSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DriftResamplerSecond)->Arg(882)->Arg(88)->Unit(benchmark::kMicrosecond);
 
 // One second of the game's music, all four channels heard (one steady mix),
 // mixed in 15 ms pieces as the window renders it. The module is

@@ -2,13 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "audio/filter_design.h"
-#include "audio/sample_round.h"
 
 namespace {
 constexpr double AttenuationDb = 80;
+
+// The nearest 16-bit sample, clipped (halves to even: this stream is for the
+// device alone). Adding 1.5 * 2^23 leaves the rounded whole number in the
+// low bits of the float, with no conversion that checks its range.
+inline int16_t ToSample(float v) {
+  v = std::min(32767.0f, std::max(-32768.0f, v));
+  const float shifted = v + 12582912.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);  // (the page's library has no std::bit_cast)
+  return int16_t(int32_t(bits & 0x7fffff) - 0x400000);
 }
+}  // namespace
 
 DriftResampler::DriftResampler() : input_(size_t(Taps / 2), 0.0f) {
   const double half = Taps / 2.0;
@@ -24,42 +35,45 @@ DriftResampler::DriftResampler() : input_(size_t(Taps / 2), 0.0f) {
   }
 }
 
-// The two neighbouring rows each summed against the input (four sums at a
-// time, so the loop runs in parallel), then the interpolation between them.
-float DriftResampler::At(double position) const {
-  const size_t c = size_t(position);
-  const double phase = (position - double(c)) * Phases;
-  const size_t p = size_t(phase);
-  const float f = float(phase - double(p));
+// Two neighbouring rows each summed against the input (four sums at a time,
+// so the loop runs in parallel), then the interpolation `between` them.
+inline float DriftResampler::At(size_t c, size_t p, float between) const {
   const float* row = &table_[p * Taps];
   const float* next = row + Taps;
   const float* x = &input_[c + 1 - Taps / 2];
   float a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-  if (f == 0) {
-    for (int j = 0; j < Taps; j += 4)
-      for (int k = 0; k < 4; ++k) a[k] += row[j + k] * x[j + k];
-    return (a[0] + a[1]) + (a[2] + a[3]);
-  }
   for (int j = 0; j < Taps; j += 4)
     for (int k = 0; k < 4; ++k) {
       a[k] += row[j + k] * x[j + k];
       b[k] += next[j + k] * x[j + k];
     }
   const float here = (a[0] + a[1]) + (a[2] + a[3]), there = (b[0] + b[1]) + (b[2] + b[3]);
-  return here + (there - here) * f;
+  return here + (there - here) * between;
 }
 
+// The outputs are written straight into `out`, grown once by as many as can
+// come, and the position steps in whole numbers.
 void DriftResampler::Process(const int16_t* in, size_t n, double ratio, std::vector<int16_t>& out) {
   input_.insert(input_.end(), in, in + n);
-  const double step = 1 / ratio;
-  while (size_t(position_) + Taps / 2 < input_.size()) {
-    out.push_back(RoundToSample(At(position_)));
-    position_ += step;
+  const uint64_t step = uint64_t(std::llround(double(One) / ratio));
+  const uint64_t size = input_.size();
+  constexpr uint64_t RowBits = FractionBits - PhaseBits;
+  constexpr float PerRow = 1.0f / float(uint64_t(1) << RowBits);
+  const size_t first = out.size();
+  out.resize(first + size_t(double(n) * ratio) + 4);
+  int16_t* o = out.data() + first;
+  int16_t* const end = out.data() + out.size();
+  uint64_t pos = position_;
+  for (uint64_t c; (c = pos >> FractionBits) + Taps / 2 < size && o < end; pos += step) {
+    const size_t row = size_t(pos >> RowBits) & (Phases - 1);
+    const float between = float(pos & ((uint64_t(1) << RowBits) - 1)) * PerRow;
+    *o++ = ToSample(At(size_t(c), row, between));
   }
+  out.resize(size_t(o - out.data()));
   // Keep what the next output reads.
-  const size_t drop = std::min(input_.size(), size_t(position_) + 1 - Taps / 2);
+  const uint64_t drop = std::min(size, (pos >> FractionBits) + 1 - Taps / 2);
   input_.erase(input_.begin(), input_.begin() + ptrdiff_t(drop));
-  position_ -= double(drop);
+  position_ = pos - (drop << FractionBits);
 }
 
 void DriftResampler::Flush(double ratio, std::vector<int16_t>& out) {

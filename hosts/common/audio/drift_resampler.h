@@ -24,9 +24,15 @@ class DriftResampler {
   static constexpr int Lookahead() { return Taps / 2; }
 
  private:
-  float At(double position) const;
+  // Positions are counted in input samples in fixed point: whole samples
+  // above FractionBits, the phase's row in the top PhaseBits of the fraction.
+  static constexpr int FractionBits = 32, PhaseBits = 9;
+  static constexpr uint64_t One = uint64_t(1) << FractionBits;
+  static_assert(Phases == 1 << PhaseBits);
+
+  float At(size_t c, size_t row, float between) const;
 
   std::vector<float> table_;  // (Phases + 1) rows of Taps
   std::vector<float> input_;  // the input from Taps / 2 before the next output on
-  double position_ = Taps / 2;  // of the next output, in input samples into input_
+  uint64_t position_ = uint64_t(Taps / 2) << FractionBits;  // of the next output, into input_
 };

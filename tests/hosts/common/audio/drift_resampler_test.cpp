@@ -55,6 +55,33 @@ TEST(DriftResampler, ARatioOffOneChangesTheCountAndThePitchByItAndKeepsTheLevel)
   }
 }
 
+// The output against the sine it should be (the input's tone at ratio times its
+// period, amplitude and phase fitted): what is left is the resampler's error
+// and the two roundings to 16 bits. Tones from the music's range up to well
+// above it stay at the 16-bit floor (about 86-89 dB here), neither louder nor softer.
+TEST(DriftResampler, TonesOffOneStayAtTheSixteenBitFloor) {
+  for (double ratio : {0.995, 1.003, 1.005})
+    for (double hz : {1000.0, 6000.0, 12000.0}) {
+      SCOPED_TRACE(testing::Message() << ratio << " " << hz << " Hz");
+      const std::vector<int16_t> out = Resample(Sine(hz, 44100, 16000), ratio);
+      const double w = 2 * M_PI * hz / ratio / 44100;
+      double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+      for (size_t k = 1000; k + 1000 < out.size(); ++k) {
+        const double s = std::sin(w * double(k)), c = std::cos(w * double(k));
+        ss += s * s, sc += s * c, cc += c * c, ys += out[k] * s, yc += out[k] * c;
+      }
+      const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+      double error = 0, power = 0;
+      for (size_t k = 1000; k + 1000 < out.size(); ++k) {
+        const double fit = a * std::sin(w * double(k)) + b * std::cos(w * double(k));
+        error += (out[k] - fit) * (out[k] - fit);
+        power += fit * fit;
+      }
+      EXPECT_NEAR(std::hypot(a, b), 16000, 16) << "the level within 0.01 dB";
+      EXPECT_GT(10 * std::log10(power / error), 84.0) << "signal to error, dB";
+    }
+}
+
 TEST(DriftResampler, AMovingRatioLeavesNoStepAndTrueHighTones) {
   // 6 kHz, near the top of the music: a step between samples is at most that of the tone.
   const std::vector<int16_t> in = Sine(6000, 88200, 16000);

@@ -105,3 +105,7 @@ double MusicVoice::Next() {
   if (!ramping_) SteadyWeights();
   return mix;
 }
+
+void MusicVoice::Render(double* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) out[i] = Next();
+}

@@ -5,6 +5,7 @@
 // the music starts is there at once (nothing was heard before it).
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ class MusicVoice {
   void Stop();
   void SetVolumes(const uint8_t volumes[4]);
   double Next();
+  // The next n samples, as n calls of Next() give them.
+  void Render(double* out, size_t n);
   // While Quiet(): n samples of silence at once, the song going on at its pace
   // (the game's own song unplayed until it is heard again, module_passes.h).
   void SkipQuiet(uint64_t n);

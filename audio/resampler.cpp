@@ -41,6 +41,7 @@ float Weighted(const Frame& f, const Frame& w) { return w[0] * f[0] + w[1] * f[1
 }  // namespace
 
 void Resampler::Push(const Frame& f) {
+  DropRun();
   history_[size_t(head_)] = history_[size_t(head_ + taps_)] = f;
   mixed_[size_t(head_)] = mixed_[size_t(head_ + taps_)] = Weighted(f, weights_);
   if (++head_ == taps_) head_ = 0;
@@ -48,6 +49,7 @@ void Resampler::Push(const Frame& f) {
 }
 
 void Resampler::SetWeights(const Frame& weights) {
+  DropRun();
   weights_ = weights;
   for (size_t i = 0; i < history_.size(); ++i) mixed_[i] = Weighted(history_[i], weights_);
 }
@@ -94,7 +96,41 @@ float Resampler::FilterMixed() const {
   return (acc[0] + acc[1]) + (acc[2] + acc[3]);
 }
 
-void Resampler::Advance() {
+// Only where every position has its row (no interpolation between rows).
+void Resampler::FilterRun() {
+  const float* rows[RunMost];
+  int n = 0;
+  for (uint64_t num = num_; n < RunMost && num < outStep_; num += inStep_) rows[n++] = &table_[size_t(num) * size_t(taps_)];
+  switch (n) {
+    case 4: SumRun<4>(rows); break;
+    case 3: SumRun<3>(rows); break;
+    case 2: SumRun<2>(rows); break;
+    default: SumRun<1>(rows); break;
+  }
+  runAt_ = 0;
+  runSize_ = n;
+}
+
+template <int N>
+void Resampler::SumRun(const float* const* rows) {
+  const float* x = &mixed_[size_t(head_)];
+  const float *r0 = rows[0], *r1 = rows[N > 1 ? 1 : 0], *r2 = rows[N > 2 ? 2 : 0], *r3 = rows[N > 3 ? 3 : 0];
+  float a0[4] = {0, 0, 0, 0}, a1[4] = {0, 0, 0, 0}, a2[4] = {0, 0, 0, 0}, a3[4] = {0, 0, 0, 0};
+  for (int j = 0; j < taps_; j += 4)
+    for (int k = 0; k < 4; ++k) {
+      const float v = x[j + k];
+      a0[k] += r0[j + k] * v;
+      if (N > 1) a1[k] += r1[j + k] * v;
+      if (N > 2) a2[k] += r2[j + k] * v;
+      if (N > 3) a3[k] += r3[j + k] * v;
+    }
+  run_[0] = (a0[0] + a0[1]) + (a0[2] + a0[3]);
+  if (N > 1) run_[1] = (a1[0] + a1[1]) + (a1[2] + a1[3]);
+  if (N > 2) run_[2] = (a2[0] + a2[1]) + (a2[2] + a2[3]);
+  if (N > 3) run_[3] = (a3[0] + a3[1]) + (a3[2] + a3[3]);
+}
+
+void Resampler::Step() {
   num_ += inStep_;
   if (inStep_ < outStep_) {  // up: at most one input frame further
     if (num_ >= outStep_) {

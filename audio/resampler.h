@@ -26,9 +26,18 @@ class Resampler {
   // weighted sum of Next()'s channels, at a quarter of the work.
   template <class Pull>
   float NextMixed(Pull&& pull) {
-    Fill(pull);
-    const float out = FilterMixed();
-    Advance();
+    if (!rowPerStep_) {
+      Fill(pull);
+      const float out = FilterMixed();
+      Advance();
+      return out;
+    }
+    if (runAt_ == runSize_) {
+      Fill(pull);
+      FilterRun();
+    }
+    const float out = run_[runAt_++];
+    Step();
     return out;
   }
   // The weights of NextMixed (the frames already read are weighted anew).
@@ -71,14 +80,27 @@ class Resampler {
   void Push(const Frame& f);
   // To the last of n outputs, whose input is read.
   void LeapBefore(uint64_t n) {
+    DropRun();
     num_ += inStep_ * (n - 1);
     base_ += num_ / outStep_;
     num_ %= outStep_;
   }
   Frame Filter() const;
   float FilterMixed() const;
+  // The mixed outputs from here on that read the same input frames (up to
+  // RunMost of them), each summed in FilterMixed's own order, side by side:
+  // one output's sums wait on each other, two outputs' do not.
+  void FilterRun();
+  template <int N>
+  void SumRun(const float* const* rows);
   const float* Row(float& fraction) const;
-  void Advance();
+  // To the next output; Advance also forgets a run worked out ahead.
+  void Step();
+  void Advance() {
+    DropRun();
+    Step();
+  }
+  void DropRun() { runAt_ = runSize_ = 0; }
 
   int taps_ = 0;
   uint64_t inStep_ = 1, outStep_ = 1;  // input time advances inStep_ / outStep_ a sample
@@ -91,4 +113,7 @@ class Resampler {
   std::vector<float> mixed_;           // the same frames weighted and summed
   Frame weights_{};
   int head_ = 0;
+  static constexpr int RunMost = 4;
+  float run_[RunMost] = {};  // outputs worked out ahead, from run_[runAt_] on
+  int runAt_ = 0, runSize_ = 0;
 };

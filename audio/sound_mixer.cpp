@@ -20,11 +20,24 @@ void SoundMixer::RenderTo(uint64_t end, std::vector<int16_t>& out) {
     sample_ = end;
     return;
   }
-  for (; sample_ < end; ++sample_) {
-    const double v = levelled_ ? speaker_.Next() * speakerLevel_.Next() + music_.Next() * musicLevel_.Next()
-                               : speaker_.Next() + music_.Next();
-    out.push_back(RoundToSample(v));
+  // The music first, the whole piece at once; then each sample the sum of
+  // the two (a quiet speaker's zeros add nothing).
+  musicSamples_.resize(count);
+  const double* music = musicSamples_.data();
+  music_.Render(musicSamples_.data(), count);
+  const size_t first = out.size();
+  out.resize(first + count);
+  int16_t* o = out.data() + first;
+  if (levelled_) {
+    for (size_t i = 0; i < count; ++i)
+      o[i] = RoundToSample(speaker_.Next() * speakerLevel_.Next() + music[i] * musicLevel_.Next());
+  } else if (speaker_.Quiet()) {
+    speaker_.SkipQuiet(count);
+    for (size_t i = 0; i < count; ++i) o[i] = RoundToSample(music[i]);
+  } else {
+    for (size_t i = 0; i < count; ++i) o[i] = RoundToSample(speaker_.Next() + music[i]);
   }
+  sample_ = end;
 }
 
 void SoundMixer::Speaker(uint64_t micros, uint16_t hz) {

@@ -60,6 +60,7 @@ class SoundMixer {
   Level musicLevel_, speakerLevel_;
   bool levelled_ = false;  // some level is not 1: the sum is weighted
   uint64_t sample_ = 0;
+  std::vector<double> musicSamples_;  // the music of the piece being rendered
   SpeakerVoice speaker_;
   MusicVoice music_;
 };

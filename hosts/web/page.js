@@ -74,7 +74,11 @@
     shots: {},                            // key-script shots: the canvas as a PNG data URL, by file
     firstFrameAt: null,                   // ms from the navigation's start to the first frame not black
     startedAt: null,                      // ms from the navigation's start to the program's start
-    clockStartedAt: null,                 // and to the emulated PC's clock starting (its time 0)
+    clockStartedAt: null,                 // and to the emulated PC's clock starting
+    // The game's black, silent beginning run ahead of real time, as though
+    // the program had started with the page: until `until` ms of its time,
+    // at `at`, the time its clock's 0 was taken at from then on (`zero`) and why it ended.
+    ranAhead: null,
     sendKey, sendPad, toggleFullscreen, relayout,
     readFile, canvasPng: () => canvas.toDataURL('image/png'),   // (brought up to date first, as below)
     soundReport,
@@ -664,7 +668,10 @@
   window.addEventListener('unhandledrejection', (e) => { if (dorvex.state === 'ended' || isExit(e.reason)) e.preventDefault(); });
 
   window.dorvexPage = { wait, yieldNow, draw, queueSamples, queuedSamples, audioMicros, soundEnds, soundFigures,
-    fileSaved, clockStarted: () => { dorvex.clockStartedAt = performance.now(); },
+    fileSaved,
+    clockStarted: () => { dorvex.clockStartedAt = performance.now(); },
+    ranAhead: (micros, zero, why) => { dorvex.ranAhead = { until: micros / 1000, at: performance.now(), zero,
+      why: ['caught up', 'colour', 'sound', 'key'][why] }; },
     // By the file's name: the program names it by its path in the game's directory.
     shotTaken: (file) => { dorvex.shots[file.split('/').pop()] = canvas.toDataURL('image/png'); }, ended };
 

@@ -12,6 +12,9 @@ EM_JS(void, PageYield, (), {
 });
 EM_JS(double, PageNowMicros, (), { return performance.now() * 1000; });
 EM_JS(void, PageClockStarted, (), { dorvexPage.clockStarted(); });
+EM_JS(void, PageRanAhead, (double micros, double zeroMillis, int why), {
+  dorvexPage.ranAhead(micros, zeroMillis, why);
+});
 EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count, const uint32_t* view, int viewW, int viewH,
                       const int* viewRects, int viewCount), {
   dorvexPage.draw(HEAPU8.buffer, frame, HEAP32.subarray(rects >> 2, (rects >> 2) + count * 4),

@@ -14,6 +14,11 @@ void PageYield();
 double PageNowMicros();
 // The emulated PC's clock starts now (the page's measure of its start).
 void PageClockStarted();
+// The start's black, silent beginning is no longer run ahead of real time
+// from emulated time `micros` on, its time 0 now taken as zeroMillis on the
+// page's clock; why: 0 the emulation caught up, 1 the first colour, 2 the
+// first sound, 3 a key.
+void PageRanAhead(double micros, double zeroMillis, int why);
 // Paints `count` rectangles (x, y, w, h each) of a 640 x 480 RGBA frame into
 // the canvas, and `viewCount` rectangles of the resampled view of viewW x viewH
 // pixels into the page's fitted view (none while a whole scale shows).

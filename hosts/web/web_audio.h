@@ -36,6 +36,10 @@ class WebAudio {
   // The end: the sound up to endMicros and 5 ms more falling to zero; the
   // page plays out what it has queued.
   void Finish(uint64_t endMicros);
+  // Whether what is rendered up to emulated time micros is all silence.
+  bool SilentUntil(uint64_t micros) const {
+    return !renderer_ || (renderer_->Quiet() && renderer_->NextSoundMicros() > micros);
+  }
   // How much faster than real time the emulated clock should run to keep
   // the page's queue at its target; 0 while no audio plays.
   double ClockLean() const { return playing_ ? rate_->ClockLean() : 0; }

@@ -1,5 +1,7 @@
 #include "hosts/web/web_display.h"
 
+#include <algorithm>
+
 #include <emscripten.h>
 
 #include "hosts/common/clear_view.h"
@@ -41,12 +43,14 @@ void WebDisplay::Present() {
 }
 
 // The browser compiles the program's code as it is first called and makes it
-// fast only once it has run a while: one run of tiles of a black frame
+// fast only once it has run a while: one row of tiles of a black frame
 // resampled where the page never takes it, so that the first frame in colour
-// (the whole view at once) finds the resampler made fast.
+// (the whole view at once) finds the resampler made fast. (No more: the first
+// frame is all new, and resampling it whole held the start up by 20 ms.)
 void WebDisplay::WarmUp(const uint32_t* frame) {
   if (view_.w > 0)
-    ResampleRect(frame, rects_[0], rects_[1], rects_[2], rects_[3], view_, viewPixels_.get(), view_.w, view_.w, view_.h);
+    ResampleRect(frame, rects_[0], rects_[1], rects_[2], std::min(rects_[3], ChangedTileSize), view_, viewPixels_.get(),
+                 view_.w, view_.w, view_.h);
 }
 
 // Whether a pixel of the rectangles to draw is not black.

@@ -20,6 +20,8 @@ class WebDisplay {
   bool OnlyFewPixelsPending(int most) const { return !viewResized_ && composer_.OnlyFewPixelsPending(most); }
   // Paints the tiles that changed since the last Present.
   void Present();
+  // Whether anything but black has been drawn yet.
+  bool ColourShown() const { return !blackShown_; }
   // The text screen, whether or not the graphics are open.
   void PresentTextScreen();
   // The fitted view's size in device pixels (0 x 0: none, a whole scale

@@ -6,6 +6,13 @@
 // key comes; while the game is quiet, over a few display frames at a time
 // (QuietWaits). A hidden page does not come back from its wait until it is
 // shown again, and the lag given up then means no burst of catch-up.
+//
+// The game starts black and silent (the title builds its screen in the dark
+// for 67 ms of its time), so a page played by a person starts its clock as
+// though the program had begun with the page itself, and runs that beginning
+// as fast as it goes: until the first colour, the first sound, a key, or the
+// emulation has caught up with real time. From there on real time is kept as
+// ever. A run with a key script is paced from its start, as before.
 #include "pc/host.h"
 
 #include <algorithm>
@@ -39,6 +46,10 @@ namespace {
 constexpr uint64_t FrameMicros = RealTimePacer::FrameMicros;
 // Without pacing the page still gets the browser's attention this often.
 constexpr double FastYieldMicros = 16000;
+// Running ahead, the emulation is kept at most this far behind real time: a
+// display frame short of the lag the pacer gives up.
+constexpr uint64_t MostAheadMicros = RealTimePacer::MaxLagMicros - FrameMicros;
+enum RanAheadUntil { CaughtUp, Colour, Sound, Key };
 
 class WebHost : public Host {
  public:
@@ -48,8 +59,10 @@ class WebHost : public Host {
   bool fast = false;  // DORVEX_WEB_FAST=1: no pacing, no sound; the script's end ends the run
 
   void Start() {
-    start_ = PageNowMicros();
-    pacer_.Start(HostMicros());
+    const double now = PageNowMicros();
+    runningAhead_ = !fast && script.UsedUp();
+    start_ = runningAhead_ ? 0 : now;
+    pacer_.Start(0);
     PageClockStarted();
     display.Present();
   }
@@ -95,8 +108,10 @@ class WebHost : public Host {
   uint64_t HostMicros() const { return uint64_t(std::max(0.0, PageNowMicros() - start_)); }
 
   void EndSlice(uint64_t now) {
+    if (runningAhead_) KeepLagBelowGivingUp(now);
     pacer_.EndSlice(now, HostMicros());
     bool keyCame = TypePageKeys();
+    if (runningAhead_ && RanAhead(now, keyCame)) return;
     for (;;) {
       const uint64_t host = HostMicros();
       KeepUp(now, host);
@@ -106,6 +121,39 @@ class WebHost : public Host {
       PageWait(double(wait));
       keyCame = TypePageKeys() || keyCame;
     }
+  }
+
+  // Running ahead, the clock's start is put back at most MostAheadMicros.
+  void KeepLagBelowGivingUp(uint64_t now) {
+    const uint64_t real = pacer_.Real(HostMicros());
+    if (real > now + MostAheadMicros) pacer_.Shift(int64_t(real - now - MostAheadMicros));
+  }
+
+  // While the start is black and silent the emulation goes on at once; what
+  // it draws is shown (nothing while it is black). Else that is over: real
+  // time on the clock's scale is put back to where the emulation is, and the
+  // frame just drawn in colour counts as shown there.
+  bool RanAhead(uint64_t now, bool keyCame) {
+    const uint64_t host = HostMicros();
+    RanAheadUntil until = CaughtUp;
+    if (keyCame) until = Key;
+    else if (!audio.SilentUntil(now) || PageQueuedSamples() >= 0) until = Sound;
+    else if (pacer_.WaitMicros(now, host, false) == 0) {
+      audio.Produce(now);
+      if (display.Pending()) display.Present();
+      if (!display.ColourShown()) return true;
+      until = Colour;
+    }
+    runningAhead_ = false;
+    const uint64_t real = pacer_.Real(host);
+    if (until != CaughtUp && real > now) pacer_.Shift(int64_t(real - now));
+    if (until == Colour) {
+      pacer_.Presented(host);
+      idle_.Presented(host);
+      quiet_.Busy(host);
+    }
+    PageRanAhead(double(now), (PageNowMicros() - double(pacer_.Real(HostMicros()))) / 1000, until);
+    return false;
   }
 
   // The sound handed over up to where real time is, and the canvas painted if it changed.
@@ -149,9 +197,13 @@ class WebHost : public Host {
   RealTimePacer pacer_;
   IdlePresents idle_;
   QuietWaits quiet_;
+  bool runningAhead_ = false;
   double start_ = 0, lastYield_ = 0;
   uint64_t nextFastCheck_ = 0;
 };
+
+// The emulated clock, for the page's tests of the pace it keeps.
+extern "C" EMSCRIPTEN_KEEPALIVE double dorvex_clock_micros() { return double(EmulatedMicros()); }
 
 // DORVEX_WEB_RATE_BOUND: the resampling ratio's bound in percent (0 to 0.5;
 // 0 keeps every sample as rendered and follows the audio clock with the

@@ -16,7 +16,7 @@ target_link_options(dorvex PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','stringToUTF8','UTF8ToString','addRunDependency','removeRunDependency']"
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_dorvex_key','_dorvex_pad','_dorvex_picker_label','_dorvex_set_view','_dorvex_set_levels','_dorvex_set_fit']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_dorvex_key','_dorvex_pad','_dorvex_picker_label','_dorvex_set_view','_dorvex_set_levels','_dorvex_set_fit','_dorvex_clock_micros']"
   "SHELL:--preload-file ${data}/dorvex.tek@/data/dorvex.tek"
   "SHELL:--preload-file ${data}/dorvex.log@/data/dorvex.log"
   "SHELL:--preload-file ${data}/dorvex.mod@/data/dorvex.mod")

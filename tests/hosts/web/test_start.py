@@ -1,9 +1,9 @@
 """The page's start: the program's code and data come once each, fetched from
 the page's head while the rest of the page loads; a host that serves the code
 under another type than application/wasm (no compiling while it downloads)
-still gets a game; and the page's measure of the start holds: the title's
-first lit frame comes no sooner after the emulated PC's clock started than
-the game's own time allows."""
+still gets a game; and the game's black, silent beginning is run as fast as
+it goes, as though the program had started with the page, but no sooner, and
+from the first colour on the clock keeps real time."""
 import os
 import sys
 import unittest
@@ -12,22 +12,48 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import webpage  # noqa: E402
 import serve  # noqa: E402  (on the path webpage puts it on)
 
-# The title's first lit frame is drawn at 83 ms of the game's time; the pacer
-# lets the emulation run at most a display frame (1/70 s) ahead of real time.
-FIRST_LIT_MS = 83
-AHEAD_MS = 1000 / 70
+# The title writes its first colour at 66.7 ms of the game's time; before it
+# every frame is black and the sound silent.
+FIRST_COLOUR_MS = 66.7
+SLICE_MS = 2  # the emulation's slice: the start run ahead ends at the first one's end in colour
+FRAME_MS = 1000 / 70  # a display frame: a wait for the retrace moves the game's clock up to that far at once
 
 
-# Counts what the page is asked to draw before the title's first colour: the
+# Counts what the page is asked to draw before the title's first colour (the
 # title builds its screen in the dark, and black drawn over black is work the
-# start need not do.
-COUNT_BLACK_DRAWS = """
+# start need not do), notes the game's clock and the page's at the first
+# frame in colour, and whether a sample that is not silence came while the
+# start was run ahead.
+WATCH_THE_START = """
 window.blackDraws = 0;
+window.soundBeforeRanAhead = { samples: 0, loud: 0 };
 Object.defineProperty(window, 'dorvexPage', { configurable: true, set(page) {
-  const draw = page.draw;
-  page.draw = (...args) => { draw(...args); if (dorvex.firstFrameAt === null) ++window.blackDraws; };
+  const draw = page.draw, queue = page.queueSamples;
+  page.draw = (...args) => {
+    draw(...args);
+    if (dorvex.firstFrameAt === null) ++window.blackDraws;
+    else if (!window.firstColour) window.firstColour = { at: performance.now(), game: Module._dorvex_clock_micros() / 1000 };
+  };
+  page.queueSamples = (samples) => {
+    if (!dorvex.ranAhead) {
+      soundBeforeRanAhead.samples += samples.length;
+      soundBeforeRanAhead.loud += samples.some((v) => v !== 0);
+    }
+    queue(samples);
+  };
   Object.defineProperty(window, 'dorvexPage', { value: page, writable: true, configurable: true });
 } });
+"""
+
+# The page's time less the game's, as often as the page gets to run, over
+# 600 ms: where the game's clock puts its 0 on the page's once it keeps real time.
+READ_THE_ZERO = """
+const done = arguments[arguments.length - 1];
+const zeros = [], until = performance.now() + 600;
+(function look() {
+  zeros.push(performance.now() - Module._dorvex_clock_micros() / 1000);
+  if (performance.now() < until) setTimeout(look, 7); else done(zeros);
+})();
 """
 
 
@@ -46,21 +72,38 @@ class Start(webpage.SiteTest):
     def tearDown(self):
         self.driver.quit()
 
-    def test_the_code_and_the_data_come_once_each_and_the_title_when_its_time_has_come(self):
-        self.site.prelude = COUNT_BLACK_DRAWS
+    def test_the_code_and_the_data_come_once_each_and_the_black_start_is_run_ahead_no_further(self):
+        self.site.prelude = WATCH_THE_START
         try:
             for cold in (True, False):  # a first visit, then one from the browser's cache
                 with self.subTest(visit="first" if cold else "again"):
                     self.driver.get(self.site.url(seed=1))
-                    webpage.wait_for(self.driver, "window.dorvex && dorvex.firstFrameAt", 30)
+                    webpage.wait_for(self.driver, "window.dorvex && dorvex.firstFrameAt && window.firstColour", 30)
                     counts = resource_counts(self.driver, ["dorvex.wasm", "dorvex.data", "dorvex.js"])
                     self.assertEqual(counts, {"dorvex.wasm": 1, "dorvex.data": 1, "dorvex.js": 1})
-                    lit, clock = self.driver.execute_script("return [dorvex.firstFrameAt, dorvex.clockStartedAt]")
-                    self.assertIsNotNone(clock)
-                    self.assertGreaterEqual(lit - clock, FIRST_LIT_MS - AHEAD_MS,
-                                            "a frame shown as lit before the title lights up")
                     self.assertEqual(self.driver.execute_script("return window.blackDraws"), 0,
                                      "black frames drawn before the title's first colour")
+                    ran = self.driver.execute_script("return dorvex.ranAhead")
+                    self.assertIn(ran["why"], ("colour", "caught up"))
+                    self.assertLessEqual(ran["until"], FIRST_COLOUR_MS + SLICE_MS, "run ahead past the first colour")
+                    sound = self.driver.execute_script("return window.soundBeforeRanAhead")
+                    self.assertGreater(sound["samples"], 0)
+                    self.assertEqual(sound["loud"], 0, "sound made while the start was run ahead")
+                    colour = self.driver.execute_script("return window.firstColour")
+                    self.assertGreaterEqual(colour["game"], FIRST_COLOUR_MS)
+                    # The page's clock starts at the navigation: no sooner than the game's time since then.
+                    self.assertGreaterEqual(colour["at"], colour["game"], "the first colour before its time")
+                    # Where the first colour ended the run ahead, the game's clock is put there:
+                    # its 0 is then where the first colour says.
+                    zero = colour["at"] - colour["game"] if ran["why"] == "colour" else ran["zero"]
+                    self.assertGreaterEqual(colour["at"], zero + colour["game"] - 1)
+                    # From then on the game's clock keeps the page's: its 0 stays there (sooner by
+                    # what a wait for the retrace moves the game's clock at once, later by the
+                    # waits' lag), and is not still catching up from a start run ahead.
+                    zeros = self.driver.execute_async_script(READ_THE_ZERO)
+                    self.assertGreaterEqual(min(zeros), zero - FRAME_MS - 1,
+                                            f"the game's clock ran faster than real time after its first colour "
+                                            f"(the run ahead: {ran}, the first colour: {colour})")
         finally:
             self.site.prelude = None
 
@@ -74,6 +117,7 @@ class Start(webpage.SiteTest):
             self.assertEqual(self.driver.execute_script("return dorvex.exitCode"), 0)  # left from the main menu
             self.assertIn("menu.png", self.driver.execute_script("return Object.keys(dorvex.shots)"))
             self.assertEqual(resource_counts(self.driver, ["dorvex.wasm"]), {"dorvex.wasm": 1})
+            self.assertIsNone(self.driver.execute_script("return dorvex.ranAhead"), "a replay run ahead")
         finally:
             site.close()
             serve.SiteHandler.extensions_map = types

@@ -134,17 +134,17 @@ class WebHost : public Host {
   // time on the clock's scale is put back to where the emulation is, and the
   // frame just drawn in colour counts as shown there.
   bool RanAhead(uint64_t now, bool keyCame) {
-    const uint64_t host = HostMicros();
     RanAheadUntil until = CaughtUp;
     if (keyCame) until = Key;
     else if (!audio.SilentUntil(now) || PageQueuedSamples() >= 0) until = Sound;
-    else if (pacer_.WaitMicros(now, host, false) == 0) {
+    else if (pacer_.WaitMicros(now, HostMicros(), false) == 0) {
       audio.Produce(now);
       if (display.Pending()) display.Present();
       if (!display.ColourShown()) return true;
       until = Colour;
     }
     runningAhead_ = false;
+    const uint64_t host = HostMicros();  // (the frame in colour shown: once it is on the page)
     const uint64_t real = pacer_.Real(host);
     if (until != CaughtUp && real > now) pacer_.Shift(int64_t(real - now));
     if (until == Colour) {
@@ -152,7 +152,7 @@ class WebHost : public Host {
       idle_.Presented(host);
       quiet_.Busy(host);
     }
-    PageRanAhead(double(now), (PageNowMicros() - double(pacer_.Real(HostMicros()))) / 1000, until);
+    PageRanAhead(double(now), (start_ + double(host) - double(pacer_.Real(host))) / 1000, until);
     return false;
   }
 

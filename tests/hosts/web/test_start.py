@@ -95,7 +95,10 @@ class Start(webpage.SiteTest):
                     self.assertGreaterEqual(colour["at"], colour["game"], "the first colour before its time")
                     # Where the first colour ended the run ahead, the game's clock is put there:
                     # its 0 is then where the first colour says.
-                    zero = colour["at"] - colour["game"] if ran["why"] == "colour" else ran["zero"]
+                    zero = ran["zero"]
+                    if ran["why"] == "colour":
+                        self.assertAlmostEqual(zero, colour["at"] - colour["game"], delta=1,
+                                               msg="the game's clock not put where its first colour was shown")
                     self.assertGreaterEqual(colour["at"], zero + colour["game"] - 1)
                     # From then on the game's clock keeps the page's: its 0 stays there (sooner by
                     # what a wait for the retrace moves the game's clock at once, later by the

@@ -4,8 +4,9 @@
   * the start: from the navigation's start (performance.timeOrigin) to the page's
     draw call that first puts a pixel that is not black on the canvas (the
     title; the browser shows it at its next frame), to the emulated PC's clock
-    starting (its time 0: the title's first lit frame comes at its 83 ms) and
-    to the program's start (its runtime ready, before main): the median of 10
+    starting and to the program's start (its runtime ready, before main), and
+    where the page runs the game's black, silent beginning ahead of real time
+    (dorvex.ranAhead), where its clock's 0 came to be: the median of 10
     loads cold, as a first visit (Chromium's HTTP cache and the site's storage,
     service worker and offline copy included, cleared over its debugging
     protocol before each) and 10 warm, as a visit again (after one untimed
@@ -77,12 +78,14 @@ def forget_site(driver, site):
 
 
 def timed_load(driver, site):
-    """One visit: (first lit frame, clock started, program started), ms from the navigation's start."""
+    """One visit: (first lit frame, clock started, program started, the clock's 0), ms from the
+    navigation's start (the 0 None where the start is not run ahead)."""
     driver.get("about:blank")
     driver.get(site.url(seed=1))
     lit = webpage.wait_for(driver, "window.dorvex && dorvex.firstFrameAt", 30)
-    clock, started = driver.execute_script("return [dorvex.clockStartedAt, dorvex.startedAt]")
-    return lit, clock, started
+    clock, started, zero = driver.execute_script(
+        "return [dorvex.clockStartedAt, dorvex.startedAt, dorvex.ranAhead ? dorvex.ranAhead.zero : null]")
+    return lit, clock, started, zero
 
 
 def first_frame(sites, driver, engine):
@@ -102,11 +105,11 @@ def first_frame(sites, driver, engine):
                     forget_site(driver, site)
                 figures[label].append(timed_load(driver, site))
         for label, runs in figures.items():
-            lit, clock, started = ([r[i] for r in runs if r[i] is not None] for i in range(3))
+            lit, clock, started, zero = ([r[i] for r in runs if r[i] is not None] for i in range(4))
             med = lambda v: f"{statistics.median(v):.0f}" if v else "-"  # noqa: E731
             print(f"{engine}, {label}, first frame, {'cold' if cold else 'warm'}: median {med(lit)} ms "
                   f"(of {', '.join(f'{t:.0f}' for t in lit)}); the clock started at a median {med(clock)} ms, "
-                  f"the program at {med(started)} ms")
+                  f"the program at {med(started)} ms, its 0 at {med(zero)} ms")
 
 
 def descendants(pid):

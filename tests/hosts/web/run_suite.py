@@ -4,7 +4,8 @@
 (e.g. firefox:replays runs test_replays.py with DORVEX_BROWSER=firefox). Each
 leaves RESULTS/ENGINE-TEST.log and RESULTS/ENGINE-TEST.passed or .failed, and a
 line with its outcome and time. Tests that keep real time are run with LANES 1:
-they want the machine to themselves."""
+they want the machine to themselves. A WebKitGTK test during which the browser's
+web process crashed is run once more, and its line says so."""
 import os
 import signal
 import subprocess
@@ -14,25 +15,45 @@ from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT_S = 1200
+# What MiniBrowser says when WebKitGTK's web process dies under the page. Seen
+# twice in about 185 reloads 0.02-0.4 s after a page's first click, on two busy
+# cores (a segmentation fault in one of WebKit's own threads): the browser's
+# fault, whatever the page does, and the test's session is gone with it.
+WEBKIT_CRASHED = b"WebProcess CRASHED"
 
 
-def run(results, engine, test):
-    name = f"{engine}-{test}"
-    start = time.monotonic()
-    with open(os.path.join(results, name + ".log"), "wb") as log:
+def run_once(path, engine, test):
+    """Runs the test once, its output appended to the log at path: whether it passed."""
+    with open(path, "ab") as log:
         # A group of its own: a test that hangs is ended with the browsers it started.
         process = subprocess.Popen([sys.executable, os.path.join(HERE, f"test_{test}.py")],
                                    env=dict(os.environ, DORVEX_BROWSER=engine), stdout=log,
                                    stderr=subprocess.STDOUT, start_new_session=True)
         try:
-            passed = process.wait(TIMEOUT_S) == 0
+            return process.wait(TIMEOUT_S) == 0
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
             log.write(f"\nstill running after {TIMEOUT_S} s: ended\n".encode())
-            passed = False
+            return False
+
+
+def run(results, engine, test):
+    name = f"{engine}-{test}"
+    path = os.path.join(results, name + ".log")
+    start = time.monotonic()
+    open(path, "wb").close()
+    passed, again = run_once(path, engine, test), ""
+    if not passed and engine == "webkit":
+        with open(path, "rb") as log:
+            crashed = WEBKIT_CRASHED in log.read()
+        if crashed:
+            with open(path, "ab") as log:
+                log.write(b"\n==== WebKitGTK's web process crashed: the test once more ====\n")
+            passed = run_once(path, engine, test)
+            again = ", run again after WebKitGTK's web process crashed"
     open(os.path.join(results, name + (".passed" if passed else ".failed")), "w").close()
-    print(f"web ({engine}): {test} {'ok' if passed else 'FAILED'} ({time.monotonic() - start:.0f} s)", flush=True)
+    print(f"web ({engine}): {test} {'ok' if passed else 'FAILED'} ({time.monotonic() - start:.0f} s{again})", flush=True)
     return passed
 
 

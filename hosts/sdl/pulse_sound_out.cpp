@@ -3,6 +3,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,8 @@
 namespace {
 constexpr uint64_t MostConnectMicros = 2000000;  // a server that does not answer by then is not there
 constexpr uint64_t MostTimingMicros = 100000;     // nor a latency reading
+constexpr uint64_t TimingEveryMicros = 250000;    // the server's clock is read this often
+constexpr double ServerSmoothingSeconds = 4;      // what the server holds, full, averaged over this
 
 uint64_t SteadyMicros() {
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -91,6 +94,7 @@ bool PulseSoundOut::Connect(int rate) {
 
 PulseSoundOut::~PulseSoundOut() {
   if (drain_) pa_operation_unref(drain_);
+  if (timing_) pa_operation_unref(timing_);
   if (stream_) {
     pa_stream_disconnect(stream_);
     pa_stream_unref(stream_);
@@ -117,20 +121,24 @@ void PulseSoundOut::Pause(bool paused) {
 }
 
 // The server's requests since the last call are read; when it has room for
-// a request's worth at least, that much is taken from the queue (which fades
-// should it run dry) and written. At the end only what is queued is written.
+// a request's worth at least, that much is taken from the queue and written.
+// At the end only what is queued is written. True once the fill is known.
 bool PulseSoundOut::Pump(SoundQueue& queue) {
   if (paused_ || draining_) return false;
   // The server cannot want a request's worth sooner than that has played;
   // until then its connection is not even looked at.
+  // Nor, having found too little to write, before a quarter of one more.
   const uint64_t now = SteadyMicros();
-  if (!queue.IsEnding() && now - lastWrite_ < request_ * 1000000 / uint64_t(rate_) * 3 / 4) return false;
+  const uint64_t request = request_ * 1000000 / uint64_t(rate_);
+  if (!queue.IsEnding() && (now - lastWrite_ < request * 3 / 4 || now - lastLook_ < request / 4)) return Known();
+  lastLook_ = now;
   Dispatch();
   if (Failed()) {  // the server went away: the sound goes nowhere, as on a device unplugged
     chunk_.resize(queue.Size());
     queue.Take(chunk_.data(), chunk_.size());
     return false;
   }
+  AskTiming(now);
   size_t room = pa_stream_writable_size(stream_);
   if (room == size_t(-1)) return false;
   room /= 2;
@@ -140,21 +148,99 @@ bool PulseSoundOut::Pump(SoundQueue& queue) {
     // first, so that the queue, with its lead and the sound behind it, is
     // not taken dry at the start of the sound.
     primed_ = true;
-    chunk_.assign(room, 0);
-    pa_stream_write(stream_, chunk_.data(), room * 2, nullptr, 0, PA_SEEK_RELATIVE);
-    loop_->Flush();
-    lastWrite_ = now;
+    Write(std::vector<int16_t>(room, 0).data(), room, now);
     return false;
   }
-  if (queue.IsEnding()) room = std::min(room, queue.Size());
-  else if (room < request_) return false;
-  if (room == 0) return false;
-  chunk_.resize(room);
-  queue.Take(chunk_.data(), room);
-  pa_stream_write(stream_, chunk_.data(), room * 2, nullptr, 0, PA_SEEK_RELATIVE);
+  // The server asks in lumps of what its sink took at once, often several
+  // requests' worth: what the queue cannot give without running dry stays
+  // a shortfall in the server's buffer (up to half of it), made up at the
+  // next writes. Beyond that the queue gives all, fading should it run dry.
+  size_t n = room;
+  if (!queue.IsEnding() && room <= buffer_ / 2 + queue.Size())
+    n = std::min(room, queue.Size() - std::min(queue.Size(), queue.Fade()));
+  if (n == 0 || (!queue.IsEnding() && n < request_)) return Known();
+  chunk_.resize(n);
+  queue.Take(chunk_.data(), n);
+  Write(chunk_.data(), n, now);
+  if (n == room) FullAt(now);
+  return Known();
+}
+
+void PulseSoundOut::Write(const int16_t* samples, size_t n, uint64_t now) {
+  pa_stream_write(stream_, samples, n * 2, nullptr, 0, PA_SEEK_RELATIVE);
   loop_->Flush();
+  written_ += n;
   lastWrite_ = now;
+}
+
+// Samples written that the device has not yet played, by the server's last
+// timing reply carried on to now. Unlike the room the server asks to be
+// filled, it moves smoothly, not in the lumps its sink takes.
+bool PulseSoundOut::Unplayed(double& samples) const {
+  if (!clockPlaying_) return false;
+  const double age = double(SteadyMicros() - clockAt_);
+  if (age > 4.0 * TimingEveryMicros) return false;
+  samples = double(written_) - (playedAt_ + age * rate_ / 1e6);
   return true;
+}
+
+// A reading of the server's clock is asked for now and then, and its reply
+// read at a later call: where the sink was then, less what it had taken
+// ahead of the device, carried on to the time it is read here. A stream that
+// was not playing (waiting for its first samples, or again after running
+// dry) is not measured. (libpulse's own carrying-on, pa_stream_get_time,
+// never goes back: a first reading taken before the sink started the stream
+// held its clock seconds ahead.)
+void PulseSoundOut::AskTiming(uint64_t now) {
+  if (timing_ && pa_operation_get_state(timing_) != PA_OPERATION_RUNNING) {
+    pa_operation_unref(timing_);
+    timing_ = nullptr;
+    const pa_timing_info* t = pa_stream_get_timing_info(stream_);
+    clockPlaying_ = t && t->playing && !t->read_index_corrupt;
+    if (clockPlaying_) {
+      struct timeval real;
+      gettimeofday(&real, nullptr);
+      const double age = std::max(0.0, double(real.tv_sec - t->timestamp.tv_sec) * 1e6 +
+                                           double(real.tv_usec - t->timestamp.tv_usec));
+      playedAt_ = double(t->read_index) / 2 - double(t->sink_usec) * rate_ / 1e6 + age * rate_ / 1e6;
+      clockAt_ = now;
+    }
+  }
+  if (timing_ || now - askedTiming_ < TimingEveryMicros) return;
+  askedTiming_ = now;
+  timing_ = pa_stream_update_timing_info(stream_, nullptr, nullptr);
+  loop_->Flush();
+}
+
+// Just after a write that filled all the room the server had: what the
+// server holds then, full, averaged over seconds, is what the fill is measured
+// against (its buffer and its sink's latency, which the sink's lumps make
+// jump from one write to the next).
+void PulseSoundOut::FullAt(uint64_t now) {
+  double unplayed = 0;
+  if (!Unplayed(unplayed)) return;
+  const double dt = std::min(double(now - lastFull_) / 1e6, 0.2);
+  lastFull_ = now;
+  if (!full_) {
+    full_ = true;
+    firstFull_ = now;
+    serverFull_ = unplayed;
+    return;
+  }
+  // At first the mean of all so far: a new stream's sink is still settling.
+  const double smoothing = std::min(ServerSmoothingSeconds, double(now - firstFull_) / 1e6);
+  serverFull_ += dt / (smoothing + dt) * (unplayed - serverFull_);
+}
+
+bool PulseSoundOut::Known() const {
+  double unplayed = 0;
+  return full_ && Unplayed(unplayed);
+}
+
+double PulseSoundOut::Fill(const SoundQueue& queue) const {
+  double unplayed = 0;
+  if (!full_ || !Unplayed(unplayed)) return double(queue.Size());
+  return double(queue.Size()) + unplayed - serverFull_;
 }
 
 bool PulseSoundOut::PlayedOut(uint64_t, uint64_t) {
@@ -172,6 +258,7 @@ bool PulseSoundOut::PlayedOut(uint64_t, uint64_t) {
 std::string PulseSoundOut::Figures() {
   std::string latency = "unknown";
   if (!Failed()) {
+    if (timing_) pa_operation_unref(timing_);
     if ((timing_ = pa_stream_update_timing_info(stream_, nullptr, nullptr))) {
       WaitFor([](const PulseSoundOut& o) { return pa_operation_get_state(o.timing_) != PA_OPERATION_RUNNING; },
               MostTimingMicros);

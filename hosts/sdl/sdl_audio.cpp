@@ -44,13 +44,13 @@ size_t QueueTargetFor(const SoundOut& out, bool server) {
   return server ? size_t(out.Block()) + FrameSamples + SdlAudio::Rate * 5 / 1000 : TargetFor(out.Block());
 }
 
-// DORVEX_AUDIO=pulse: the user's sound server gets a stream of our own,
-// unless another driver is named. Not yet the default: on it the rate
-// control, tuned for a device whose thread takes blocks on its own, swings
-// the ratio across its whole range (see HACKING.md).
+// The user's sound server (PulseAudio, or PipeWire's) gets a stream of our
+// own wherever one may answer, unless DORVEX_AUDIO=sdl asks for the sound
+// library's device or SDL_AUDIODRIVER names another driver than the
+// server's; should no server answer, the sound library's device plays.
 bool ServerWanted() {
   const char* backend = std::getenv("DORVEX_AUDIO");
-  if (!backend || std::string(backend) != "pulse") return false;
+  if (backend && std::string(backend) == "sdl") return false;
   const char* driver = std::getenv("SDL_AUDIODRIVER");
   if (driver && std::string(driver) != "pulseaudio" && std::string(driver) != "pulse") return false;
 #ifdef DORVEX_WITH_PULSE
@@ -103,8 +103,10 @@ void SdlAudio::OpenOn(const std::shared_ptr<Link>& link) {
   if (!link->server) out = SdlSoundOut::Open(Rate, first ? BlockSetting() : link->block, &link->current);
   if (out && first) link->block = out->Block();
   if (out && (first || QueueTargetFor(*out, link->server) != link->queue->Target())) {
+    // What a stream's server holds beyond its small queue counts towards
+    // what may be queued before it is cut: the end may queue much at once.
     const size_t target = QueueTargetFor(*out, link->server);
-    link->queue = std::make_unique<SoundQueue>(target, target + Headroom, Rate);
+    link->queue = std::make_unique<SoundQueue>(target, target + out->Buffered() + Headroom, Rate);
     link->current = link->queue.get();
   }
   if (!out && first) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -147,6 +149,7 @@ void SdlAudio::Adopt() {
   queue_ = link_->queue.get();
   RateSettings settings;
   settings.targetSamples = double(queue_->Target());
+  if (link_->server) settings = ReadAtEveryQueuing(settings);
   rate_ = std::make_unique<RateControl>(settings);
   device_->Lock();
   queue_->Restart();
@@ -356,8 +359,9 @@ void SdlAudio::Queue(const std::vector<int16_t>& samples, uint64_t hostMicros) {
   queue_->Push(samples.data(), samples.size());
   const bool known = device_->Pump(*queue_);
   const size_t queued = queue_->Size();
+  const double fill = device_->Fill(*queue_);
   device_->Unlock();
-  if (known) rate_->Observe(double(queued), hostMicros);
+  if (known) rate_->Observe(fill, hostMicros);
   if (lastFeed_ != 0) longestFeedGap_ = std::max(longestFeedGap_, hostMicros - lastFeed_);
   if (traceEvery_ && lastFeed_ != 0 && hostMicros - lastFeed_ > 40000)  // DORVEX_DEBUG=2: a late feed
     std::fprintf(stderr, "sound at %.3f s: fed %llu ms after the last feed, %zu samples queued\n",

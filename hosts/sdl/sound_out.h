@@ -27,6 +27,9 @@ class SoundOut {
   // device's thread takes on its own, a stream of ours is measured just after
   // it has been written (between writes the queue only grows).
   virtual bool Pump(SoundQueue&) { return true; }
+  // The fill the rate control keeps at the queue's target: the queue's, or,
+  // for a stream, the queue's with what the server holds beyond its usual.
+  virtual double Fill(const SoundQueue& queue) const { return double(queue.Size()); }
   // What was taken has been played, as far as the output can tell; asked
   // again and again at the end, after Pump has taken everything.
   virtual bool PlayedOut(uint64_t takenSinceEnding, uint64_t microsSinceEmpty) = 0;

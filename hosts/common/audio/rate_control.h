@@ -20,7 +20,31 @@ struct RateSettings {
   double maxSkew = 0.005;   // the ratio's bound: 1 +- maxSkew
   double maxLean = 0.01;    // the clock's bound beyond it
   double targetSamples = 2646;  // the queue's wanted fill (60 ms at 44,100 Hz)
+  // Each reading stands until the next: a fill that moves only when the host
+  // queues and smoothly between, read at every queuing, however many a frame.
+  // Else a reading stands for the time since the last, as of a device that
+  // takes on its own.
+  bool readingsHold = false;
+  // The fill is smoothed over this; the pace moves by `proportional` for an
+  // error of the whole target, and by `integral` of it a second. As they
+  // stand the integral learns a device's pace within about ten seconds, a
+  // callback's 512 samples at once and a late frame smoothed away.
+  double smoothingSeconds = 0.5;
+  double proportional = 0.02;
+  double integral = 0.004;
+  // The integral learns only while the fill is within this share of its
+  // target (0: whatever the error, while the correction is within reach).
+  double learnWithin = 0;
 };
+
+// For a fill read at every queuing (the window's stream to a sound server:
+// its queue and what the server has not yet played). Such a fill moves with
+// the emulated clock's place within a display frame, which the game's loop
+// shifts by up to a frame for seconds at a time: smoothed longer and
+// followed more gently, the ratio stays within about a tenth of a percent of
+// a steady device, and a device 1 % off is still learnt within a minute, the
+// clock's lean holding the queue meanwhile.
+RateSettings ReadAtEveryQueuing(RateSettings settings);
 
 class RateControl {
  public:
@@ -52,6 +76,8 @@ class RateControl {
   bool started_ = false;
   uint64_t lastMicros_ = 0;
   double fill_ = 0;        // queue fill, smoothed over the device's bursts
+  double held_ = 0;        // the last reading, while readings hold
+  bool holding_ = false;
   double integral_ = 0;    // the device's pace learnt so far
   double skew_ = 0, lean_ = 0;
   double lowestSkew_ = 0, highestSkew_ = 0, widestLean_ = 0;

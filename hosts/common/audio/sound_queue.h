@@ -32,6 +32,8 @@ class SoundQueue {
   void Push(const int16_t* samples, size_t n);
   size_t Size() const { return data_.size() - head_; }
   size_t Target() const { return target_; }
+  // What is kept back from a device's take so as not to run dry: the fade's length.
+  size_t Fade() const { return fade_; }
   // Empties the queue; the next samples start after the target's lead of
   // silence, as at the start of a sound. `late`: that many samples of the
   // sound are already due (rendered while a device opened), and the lead is

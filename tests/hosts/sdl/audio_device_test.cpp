@@ -75,7 +75,6 @@ class AudioOutput : public testing::TestWithParam<std::string> {
     ASSERT_TRUE(server_->Running()) << server_->Log();
     for (const auto& [name, value] : server_->Env()) env_.Set(name, value);
     env_.Set("SDL_AUDIODRIVER", std::nullopt);
-    env_.Set("DORVEX_AUDIO", "pulse");
   }
   // Opens the device and skips the time before it, as the window does.
   bool OpenAndWait(SdlAudio& audio) {
@@ -148,9 +147,10 @@ TEST_P(AudioOutput, TheEndOpensARestingDeviceForTheLastSound) {
 
 // A run that ends (a run-time error at start, say) where no device opened and
 // nothing takes the sound: the end has nothing to play out, and nothing fails.
-// With a sound server there, DORVEX_AUDIO=pulse plays to it through a stream
-// of the window's own, unless another driver is named; else SDL's device plays.
-TEST(AudioDevice, ChoosesTheServersStreamWhenAsked) {
+// With a sound server there the window plays to it through a stream of its
+// own, unless DORVEX_AUDIO=sdl or SDL_AUDIODRIVER names another driver; with
+// none that answers, SDL's device plays.
+TEST(AudioDevice, ChoosesTheServersStreamWhereOneAnswers) {
   if (!PulseServer::Installed(false)) GTEST_SKIP() << "needs pulseaudio (./setup.sh installs it)";
   const ScratchDir dir("audio_choice");
   PulseServer server(dir / "pulse", false);
@@ -159,9 +159,9 @@ TEST(AudioDevice, ChoosesTheServersStreamWhenAsked) {
     std::optional<std::string> sdlDriver, backend;
     const char* driver;
   };
-  for (const Case& c : {Case{std::nullopt, "pulse", "driver pulse,"}, Case{"pulseaudio", "pulse", "driver pulse,"},
-                        Case{"dummy", "pulse", "driver dummy,"}, Case{"pulseaudio", std::nullopt, "driver pulseaudio,"},
-                        Case{"pulseaudio", "sdl", "driver pulseaudio,"}}) {
+  for (const Case& c : {Case{std::nullopt, std::nullopt, "driver pulse,"}, Case{"pulseaudio", std::nullopt, "driver pulse,"},
+                        Case{std::nullopt, "pulse", "driver pulse,"}, Case{"dummy", std::nullopt, "driver dummy,"},
+                        Case{"dummy", "pulse", "driver dummy,"}, Case{"pulseaudio", "sdl", "driver pulseaudio,"}}) {
     SCOPED_TRACE(c.sdlDriver.value_or("(no SDL_AUDIODRIVER)") + " " + c.backend.value_or("(no DORVEX_AUDIO)"));
     Environment env;
     for (const auto& [name, value] : server.Env()) env.Set(name, value);
@@ -174,6 +174,20 @@ TEST(AudioDevice, ChoosesTheServersStreamWhenAsked) {
     EXPECT_NE(audio.Report().find(c.driver), std::string::npos) << audio.Report();
     audio.Close();
   }
+  // A server named that does not answer: the open gives way at once.
+  Environment env;
+  env.Set("PULSE_SERVER", (dir.path() / "nobody").string());
+  env.Set("SDL_AUDIODRIVER", std::nullopt);
+  env.Set("DORVEX_AUDIO", std::nullopt);
+  SdlAudio audio;
+  audio.Open();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 500 && !audio.Ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(audio.Ready());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  audio.Produce(EmulatedMicros(), HostMicros());
+  EXPECT_EQ(audio.Report().find("driver pulse,"), std::string::npos) << audio.Report();
+  audio.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, AudioOutput, testing::Values("dummy", "pulse"),

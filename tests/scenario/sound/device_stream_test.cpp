@@ -1,7 +1,7 @@
 // The window's sound as devices with clocks of their own take it: SDL's disk
 // driver writing into a pipe that a sink of ours empties at -1 %, 0 and +1 %
 // of 44,100 samples a second, and a real sound server (PulseAudio with a null
-// sink, its monitor recorded by parec). Over a minute of music and step
+// sink, its monitor recorded by parec) fed by the window's own stream. Over a minute of music and step
 // clicks, ended by the quit item or by SIGTERM, the stream has no gap and no
 // step, is the headless WAV resampled by less than 0.5 %, and plays every
 // sample to the end, which falls to zero.
@@ -194,7 +194,7 @@ TEST(PulseDevice, PlaysEverySampleAndEndsAtZeroOnSigterm) {
   const Outputs o = PlayWindow(dir, pulse.Env(), false);
   const std::string recorded = pulse.Recording();
   EXPECT_EQ(o.exitCode, 0) << "SIGTERM ends the game as its quit item does";
-  EXPECT_NE(o.err.find("driver pulseaudio"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("driver pulse,"), std::string::npos) << "the window's own stream, by default" << o.err;
   const std::vector<int16_t> wav = Samples(o.wav, 44);
   SameSound(o, HeadlessWav(false));
   Check(Samples(recorded), wav, o);

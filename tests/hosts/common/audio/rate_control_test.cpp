@@ -116,4 +116,64 @@ TEST(RateControl, APauseBetweenReadingsDoesNotSwingTheRatio) {
   EXPECT_LT(c.Ratio() - 1, 0.001) << "one reading moves the ratio a little, not to its bound";
   EXPECT_GT(c.Ratio(), 1);
 }
+
+// A stream to a sound server, read at every queuing: the server plays on
+// smoothly, and the fill (queue and server) rises at each piece the host
+// queues. The game's loop queues a frame's sound in one piece for 2.8 s,
+// then in eight (the first small, the rest a moment later) with its clock a
+// frame behind, and so on: a reading just after a small first piece must not
+// stand for the whole frame before it, and the frame's shift is no drift.
+struct StreamOutcome {
+  double lowRatio = 2, highRatio = 0;  // after the first 20 s
+  double lowest = 1e9, highest = 0;    // the fill, the same
+  double pace = 0;
+};
+
+StreamOutcome PlayStream(double devicePace, double seconds, const RateSettings& settings) {
+  RateControl control(settings);
+  StreamOutcome o;
+  double fill = settings.targetSamples;
+  uint64_t last = 0;
+  for (uint64_t frame = FrameMicros; frame < uint64_t(seconds * 1e6); frame += FrameMicros) {
+    const bool pieces = (frame / 2800000) % 2 == 1;
+    const bool shift = pieces != (((frame - FrameMicros) / 2800000) % 2 == 1);
+    double sound = Rate * FrameMicros / 1e6 * (1 + control.ClockLean()) * control.Ratio();
+    if (shift) sound = pieces ? 0 : 2 * sound;  // a frame late, and caught up
+    for (int i = 0; i < (pieces ? 8 : 1); ++i) {
+      const uint64_t t = frame + uint64_t(i) * 100;
+      fill -= Rate * (1 + devicePace) * double(t - last) / 1e6;
+      last = t;
+      fill += pieces ? sound / 8 : sound;
+      control.Observe(fill, t);
+      if (t > 20000000) {
+        o.lowRatio = std::min(o.lowRatio, control.Ratio());
+        o.highRatio = std::max(o.highRatio, control.Ratio());
+        o.lowest = std::min(o.lowest, fill);
+        o.highest = std::max(o.highest, fill);
+      }
+    }
+  }
+  o.pace = control.DevicePace();
+  return o;
+}
+
+TEST(RateControl, AStreamReadAtEveryQueuingHoldsItsRatioSteady) {
+  RateSettings base;
+  base.targetSamples = 1542;  // the window's stream: a write, a frame and 5 ms
+  const RateSettings stream = ReadAtEveryQueuing(base);
+  const StreamOutcome steady = PlayStream(0, 60, stream);
+  // The shift alone swings the ratio; the pieces must add nothing to it (a
+  // reading standing for the time before it took the ratio to 0.9988..1.0012
+  // with these gains and no shift), and the swing stays under half its range
+  // (the device's gains took it to both bounds).
+  EXPECT_GT(steady.lowRatio, 1 - 0.002);
+  EXPECT_LT(steady.highRatio, 1 + 0.002);
+  for (double pace : {-0.01, 0.003, 0.01}) {
+    SCOPED_TRACE(pace);
+    const StreamOutcome o = PlayStream(pace, 90, stream);
+    EXPECT_NEAR(o.pace, pace, 0.001) << "the device's pace is learnt";
+    EXPECT_GT(o.lowest, 400) << "the queue never nears running dry, a frame's shift and all";
+    EXPECT_LT(o.highest, stream.targetSamples * 2);
+  }
+}
 }  // namespace

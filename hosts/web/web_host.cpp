@@ -32,6 +32,8 @@
 #include "hosts/common/screen_shot.h"
 #include "pc/key_buffer.h"
 #include "pc/program.h"
+#include "hosts/common/clear_view.h"
+#include "hosts/common/frame_composer.h"
 #include "hosts/common/idle_presents.h"
 #include "hosts/common/quiet_waits.h"
 #include "hosts/common/real_time_pacer.h"
@@ -51,6 +53,17 @@ constexpr double FastYieldMicros = 16000;
 constexpr uint64_t MostAheadMicros = RealTimePacer::MaxLagMicros - FrameMicros;
 enum RanAheadUntil { CaughtUp, Colour, Sound, Key };
 
+// Whether the screen cannot but be black, whatever its pixels: the graphics
+// open with all 16 colours black (the title's blocks put in the dark). While
+// it is, the start run ahead composes nothing.
+bool ScreenSurelyBlack() {
+  const ShownScreen shown = CurrentShownScreen();
+  if (!shown.graphics || ClearViewOn()) return false;
+  for (const DacColour& c : shown.colours)
+    if (c.r || c.g || c.b) return false;
+  return true;
+}
+
 class WebHost : public Host {
  public:
   WebDisplay display;
@@ -64,7 +77,7 @@ class WebHost : public Host {
     start_ = runningAhead_ ? 0 : now;
     pacer_.Start(0);
     PageClockStarted();
-    display.Present();
+    if (!runningAhead_) display.Present();  // (else at the first slice's end)
   }
 
   void KeyboardFoundEmpty() override { script.FoundEmpty(EmulatedMicros()); }
@@ -130,7 +143,8 @@ class WebHost : public Host {
   }
 
   // While the start is black and silent the emulation goes on at once; what
-  // it draws is shown (nothing while it is black). Else that is over: real
+  // it draws is shown (nothing while it is black: not even composed while
+  // its colours are all black). Else that is over: real
   // time on the clock's scale is put back to where the emulation is, and the
   // frame just drawn in colour counts as shown there.
   bool RanAhead(uint64_t now, bool keyCame) {
@@ -139,6 +153,7 @@ class WebHost : public Host {
     else if (!audio.SilentUntil(now) || PageQueuedSamples() >= 0) until = Sound;
     else if (pacer_.WaitMicros(now, HostMicros(), false) == 0) {
       audio.Produce(now);
+      if (ScreenSurelyBlack()) return true;
       if (display.Pending()) display.Present();
       if (!display.ColourShown()) return true;
       until = Colour;

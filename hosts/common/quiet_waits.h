@@ -3,14 +3,16 @@
 // game is quiet. The pacer wakes the host at every display frame; when
 // nothing has happened lately but the idle animation's few pixels (no key
 // read, no larger change shown for a quarter second), a wait may go on over
-// whole display frames, up to the third, as long as no frame is due to be
-// shown before (a few tiles held back are due when IdlePresents lets them go)
-// and no sound plays. (The sound's queue is refilled at every wake: waking
-// every third frame, its rate control would keep it fuller by two frames, and
-// a key's sound would come that much later: 25-30 ms more on average,
-// measured in Chromium.) A key still wakes the host at once; the emulation
-// then catches up in one go, as it does after any wait. The host passes its
-// own real time in microseconds.
+// whole display frames, as long as no frame is due to be shown before (a few
+// tiles held back are due when IdlePresents lets them go): up to the third
+// while no sound plays, up to the second while it plays. The sound's queue is
+// refilled at every wake, so the longer the wait, the emptier it gets before
+// the next: the host's sound keeps as much more queued at its fullest as a
+// wait lasts (its delay, WebAudio), and two frames leave the queue at its
+// emptiest no thinner than a one-frame wait beside a page's part-filled batch
+// did. A key still wakes the host at once; the emulation then catches up in
+// one go, as it does after any wait. The host passes its own real time in
+// microseconds.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +21,10 @@
 class QuietWaits {
  public:
   static constexpr uint64_t FrameMicros = IdlePresents::FrameMicros;
-  // As long as the idle pixels are held.
+  // As long as the idle pixels are held, while no sound plays.
   static constexpr int MostFrames = IdlePresents::HeldFrames;
+  // While sound plays.
+  static constexpr int MostFramesWithSound = 2;
   // Quiet: this long since the last key read or a frame shown of more than
   // a few tiles, as long as every change is shown at once after a key.
   static constexpr uint64_t QuietAfterMicros = IdlePresents::AfterKeyMicros;
@@ -35,9 +39,10 @@ class QuietWaits {
   // `wait`: the pacer's wait, which ends at a display frame. showAt: when
   // the next frame is due to be shown (NothingDue while nothing is drawn).
   uint64_t Wait(uint64_t wait, uint64_t hostMicros, uint64_t showAt, bool soundPlays) const {
-    if (wait == 0 || soundPlays || (busySeen_ && hostMicros < busy_ + QuietAfterMicros)) return wait;
+    if (wait == 0 || (busySeen_ && hostMicros < busy_ + QuietAfterMicros)) return wait;
+    const int most = soundPlays ? MostFramesWithSound : MostFrames;
     uint64_t longer = wait;
-    for (int k = 1; k < MostFrames && hostMicros + longer < showAt; ++k) longer += FrameMicros;
+    for (int k = 1; k < most && hostMicros + longer < showAt; ++k) longer += FrameMicros;
     return longer;
   }
 

@@ -9,7 +9,6 @@
   const Width = 640, Height = 480, Rate = 44100;
   const Home = '/dorvex';                 // the program's current directory
   const Out = '/out';                     // the trace and the recording
-  const LeadSamples = Rate * 60 / 1000;   // what the audio keeps queued (the host's lead too)
 
   // Options in the query or in the fragment (#keys=...: a long key script
   // never goes to the server, whose request line has a limit).
@@ -253,17 +252,17 @@
   }
 
   // ---- Sound: an AudioWorklet fed by messages, else scheduled buffers. The
-  // program's samples are gathered here and handed over 20 ms at a time, as
-  // floats: the audio thread only copies them. The program follows the
-  // AudioContext's clock by the queue's fill this reckons from the worklet's
-  // reports (what it has played, at what time of that clock).
-  const BatchSamples = Rate * 20 / 1000;
-  const MostSamples = LeadSamples + Rate * 150 / 1000;   // more in the worklet and it cuts back
+  // program hands over its samples once a wake (what it made since the last
+  // one, a display frame's or two), each as one message of floats: the audio
+  // thread only copies them. The program follows the AudioContext's clock by
+  // the queue's fill this reckons from the worklet's reports (what it has
+  // played, at what time of that clock).
+  const LeadSamples = Rate * 40 / 1000;   // waited for before the sound starts
+  const MostSamples = Rate * 210 / 1000;  // more in the worklet and it cuts back
   const sound = { context: null, node: null, started: false, handed: 0, first: -1,
     posted: 0, check: 0, nextTime: 0, ended: false,
     played: { read: 0, at: 0, waiting: true, counts: null },   // the worklet's last report
-    control: null,                        // the program's rate control, as it last told
-    batch: new Float32Array(LeadSamples * 2), batched: 0 };
+    control: null };                      // the program's rate control, as it last told
   function startAudio() {
     if (sound.context || options.fast) return;
     const AudioContext = window.AudioContext || window.webkitAudioContext;
@@ -283,8 +282,7 @@
   function makeWorklet() {
     sound.node = new AudioWorkletNode(sound.context, 'dorvex-output', {
       numberOfInputs: 0, outputChannelCount: [1],
-      // A batch may still be here while the worklet starts on what it has.
-      processorOptions: { leadSamples: LeadSamples - BatchSamples, mostSamples: MostSamples,
+      processorOptions: { leadSamples: LeadSamples, mostSamples: MostSamples,
         keepReceived: options.keepSound, keepPlayed: options.keepPlayed, pace: options.testPace },
     });
     sound.node.port.onmessage = (e) => {
@@ -298,19 +296,9 @@
     if (!sound.started || document.hidden) return;
     if (options.keepSound)
       for (let i = 0; i < samples.length; ++i) sound.check = (Math.imul(sound.check, 31) + samples[i]) | 0;
-    let at = 0;
-    while (at < samples.length) {
-      const n = Math.min(samples.length - at, sound.batch.length - sound.batched);
-      for (let i = 0; i < n; ++i) sound.batch[sound.batched + i] = samples[at + i] / 32768;
-      sound.batched += n;
-      at += n;
-      if (sound.batched >= BatchSamples) handOverSamples();
-    }
-  }
-  function handOverSamples() {
-    const copy = sound.batch.slice(0, sound.batched);
-    sound.posted += sound.batched;
-    sound.batched = 0;
+    const copy = new Float32Array(samples.length);
+    for (let i = 0; i < samples.length; ++i) copy[i] = samples[i] / 32768;
+    sound.posted += copy.length;
     if (sound.node) {
       sound.node.port.postMessage(copy, [copy.buffer]);
       return;
@@ -321,7 +309,7 @@
     const source = c.createBufferSource();
     source.buffer = buffer;
     source.connect(c.destination);
-    sound.nextTime = Math.max(sound.nextTime, c.currentTime + (LeadSamples - BatchSamples) / Rate);
+    sound.nextTime = Math.max(sound.nextTime, c.currentTime + LeadSamples / Rate);
     source.start(sound.nextTime);
     sound.nextTime += copy.length / Rate;
   }
@@ -330,16 +318,15 @@
   function queuedSamples() {
     if (!sound.started || document.hidden || sound.context.state !== 'running') return -1;
     const c = sound.context;
-    if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate)) + sound.batched;
+    if (!sound.node) return Math.max(0, Math.round((sound.nextTime - c.currentTime) * Rate));
     const p = sound.played, since = p.waiting ? 0 : (c.currentTime - p.at) * Rate;
-    return Math.max(0, Math.round(sound.posted + sound.batched - p.read - since));
+    return Math.max(0, Math.round(sound.posted - p.read - since));
   }
   function audioMicros() { return queuedSamples() < 0 ? -1 : sound.context.currentTime * 1e6; }
   // The program's last samples: all that is held plays out.
   function soundEnds() {
     sound.ended = true;
     if (!sound.started || document.hidden) return;
-    if (sound.batched) handOverSamples();
     if (sound.node) sound.node.port.postMessage({ ending: true });
   }
   function soundFigures(f) { sound.control = f; }
@@ -355,7 +342,6 @@
   function soundReport() {
     return new Promise((resolve) => {
       if (!sound.node) { resolve(null); return; }
-      if (sound.batched) handOverSamples();
       const posted = sound.posted, check = sound.check;   // what went before the question
       sound.onReport = (r) => resolve({ first: sound.first, posted, check, counts: r.counts, control: sound.control,
         received: r.received, receivedCheck: r.check, kept: r.kept ? base64(new Uint8Array(r.kept.buffer)) : null,
@@ -376,7 +362,6 @@
       if (sound.node) sound.node.port.postMessage({ clear: true });
       sound.played = { read: sound.posted, at: 0, waiting: true, counts: sound.played.counts };
       sound.nextTime = 0;
-      sound.batched = 0;
       sound.context.resume();
     }
   });

@@ -22,17 +22,18 @@ void WebAudio::SetLevels(Volume levels) {
   if (renderer_) renderer_->SetLevels(levels.music / 100.0, levels.speaker / 100.0);
 }
 
-void WebAudio::Produce(uint64_t nowMicros) {
+void WebAudio::Produce(uint64_t nowMicros, uint64_t realMicros) {
   if (!renderer_) return;
-  Follow();
+  Follow(realMicros);
   rendered_.clear();
   renderer_->RenderUntil(nowMicros, rendered_);
+  renderedMicros_ = std::max(renderedMicros_, nowMicros);
   Hand(rendered_, false);
 }
 
 void WebAudio::Finish(uint64_t endMicros) {
   if (!renderer_) return;
-  Produce(endMicros);
+  Produce(endMicros, endMicros);
   rendered_.clear();
   renderer_->RenderEnding(rendered_);
   Hand(rendered_, true);
@@ -48,10 +49,11 @@ void WebAudio::Hand(const std::vector<int16_t>& rendered, bool last) {
   if (last) PageSoundEnds();
 }
 
-// The page's queue read against the AudioContext's clock. While no audio
-// plays (not started, a hidden page) the controller rests; it starts again
-// at its target when the audio comes back, keeping the pace it learnt.
-void WebAudio::Follow() {
+// The page's queue read against the AudioContext's clock, and the real time
+// not yet rendered. While no audio plays (not started, a hidden page) the
+// controller rests; it starts again at its target when the audio comes back,
+// keeping the pace it learnt.
+void WebAudio::Follow(uint64_t realMicros) {
   const int queued = PageQueuedSamples();
   const double audioMicros = PageAudioMicros();
   if (queued < 0 || audioMicros < 0) {
@@ -61,7 +63,8 @@ void WebAudio::Follow() {
   const uint64_t at = uint64_t(audioMicros);
   if (!playing_) rate_->Restart(at);
   playing_ = true;
-  rate_->Observe(double(queued), at);
+  const double unrendered = double(realMicros > renderedMicros_ ? realMicros - renderedMicros_ : 0) * Rate / 1e6;
+  rate_->Observe(double(queued) + unrendered, at);
   if (at < nextReport_) return;
   nextReport_ = at + ReportMicros;
   PageSoundFigures(rate_->Ratio(), rate_->ClockLean(), rate_->DevicePace(), rate_->SmoothedFill(),

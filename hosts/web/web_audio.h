@@ -1,11 +1,17 @@
 // The speaker and the music for the page's audio: the project's renderer,
-// run up to the emulated clock at every frame and handed to the page, which
-// plays it through an AudioWorklet (or scheduled buffers where there is none).
+// run up to the emulated clock once a wake (just before the host waits) and
+// handed to the page, which plays it through an AudioWorklet (or scheduled
+// buffers where there is none).
 //
 // The AudioContext's clock is not the page's: the same rate control as the
 // window's resamples the sound by a ratio near 1 and leans the emulated clock
-// by the rest, from the fill of the page's queue read against the
-// AudioContext's own time, so the worklet neither runs dry nor runs over.
+// by the rest, so the worklet neither runs dry nor runs over. What it holds
+// steady is the sound's delay: the page's queue read against the
+// AudioContext's own time, plus the real time the emulation has run through
+// but not yet rendered (the length of the wait just ended). That is how late
+// a key's sound plays, whether the host wakes at every display frame or at
+// every second one; only the queue's emptiest point, just before a wake,
+// moves with the waits.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,9 +25,13 @@
 class WebAudio {
  public:
   static constexpr int Rate = 44100;
-  // The fill the page's queue is held at: the page's frames come from
-  // requestAnimationFrame, which may stall a frame or two.
-  static constexpr int TargetSamples = Rate * 60 / 1000;
+  // The delay held: 68 ms, which plays a key's sound as late as a queue held
+  // at 60 ms at every display frame did, with up to 20 ms of it still in the
+  // page's batch (measured in Chromium, keydown to the sound leaving the
+  // worklet: a median of 59-61 ms either way). Between waits of two display
+  // frames that leaves 35 ms queued at the emptiest, as little as that
+  // queue's at the worst moment of its batch.
+  static constexpr int TargetSamples = Rate * 68 / 1000;
 
   // Starts the renderer (a run without sound has none, so the sound's event
   // logs keep nothing) at the listener's levels; settings bound the rate
@@ -31,8 +41,13 @@ class WebAudio {
   // before Open, else followed over 5 ms.
   void SetLevels(Volume levels);
   // Renders up to emulated time nowMicros, resampled by the rate control's
-  // ratio, and hands the samples to the page.
-  void Produce(uint64_t nowMicros);
+  // ratio, and hands the samples to the page; realMicros: real time on the
+  // emulated clock's scale (the pacer's), for the delay.
+  void Produce(uint64_t nowMicros, uint64_t realMicros);
+  // The emulated time rendered up to.
+  uint64_t RenderedMicros() const { return renderedMicros_; }
+  // The page's audio runs and reports its queue (as of the last Produce).
+  bool Playing() const { return playing_; }
   // The end: the sound up to endMicros and 5 ms more falling to zero; the
   // page plays out what it has queued.
   void Finish(uint64_t endMicros);
@@ -45,7 +60,7 @@ class WebAudio {
   double ClockLean() const { return playing_ ? rate_->ClockLean() : 0; }
 
  private:
-  void Follow();
+  void Follow(uint64_t realMicros);
   void Hand(const std::vector<int16_t>& rendered, bool last);
 
   std::unique_ptr<AudioRenderer> renderer_;
@@ -55,4 +70,5 @@ class WebAudio {
   Volume levels_;
   bool playing_ = false;             // the page's audio runs and reports its queue
   uint64_t nextReport_ = 0;          // audio time of the next figures shown on the page
+  uint64_t renderedMicros_ = 0;      // emulated time rendered up to
 };

@@ -1,11 +1,12 @@
 // The web host. The emulated clock is kept in step with real time by the
-// pacer: at the end of every slice the host hands the sound to the page,
-// shows what changed (at most once a display frame; the idle animation's few
-// pixels less often, IdlePresents) and, while the emulation
-// is ahead of real time, yields to the browser until it has caught up or a
-// key comes; while the game is quiet, over a few display frames at a time
-// (QuietWaits). A hidden page does not come back from its wait until it is
-// shown again, and the lag given up then means no burst of catch-up.
+// pacer: at the end of every slice the host shows what changed (at most once
+// a display frame; the idle animation's few pixels less often, IdlePresents)
+// and, while the emulation is ahead of real time, hands the sound made since
+// the last wait to the page in one piece and yields to the browser until it
+// has caught up or a key comes; while the game is quiet, over a few display
+// frames at a time (QuietWaits). A hidden page does not come back from its
+// wait until it is shown again, and the lag given up then means no burst of
+// catch-up.
 //
 // The game starts black and silent (the title builds its screen in the dark
 // for 67 ms of its time), so a page played by a person starts its clock as
@@ -129,7 +130,13 @@ class WebHost : public Host {
       const uint64_t host = HostMicros();
       KeepUp(now, host);
       uint64_t wait = pacer_.WaitMicros(now, host, keyCame);
-      if (!keyCame) wait = quiet_.Wait(wait, host, ShowAt(host), PageQueuedSamples() >= 0);
+      if (!keyCame) wait = quiet_.Wait(wait, host, ShowAt(host), audio.Playing());
+      // The sound once a wake, before it, and at least once a display frame
+      // of emulated time while the emulation catches up.
+      if (wait > 0 || now >= audio.RenderedMicros() + FrameMicros) {
+        const uint64_t real = pacer_.Real(host);
+        audio.Produce(std::min(now, real + FrameMicros), real);
+      }
       if (wait == 0) break;
       PageWait(double(wait));
       keyCame = TypePageKeys() || keyCame;
@@ -152,7 +159,7 @@ class WebHost : public Host {
     if (keyCame) until = Key;
     else if (!audio.SilentUntil(now) || PageQueuedSamples() >= 0) until = Sound;
     else if (pacer_.WaitMicros(now, HostMicros(), false) == 0) {
-      audio.Produce(now);
+      audio.Produce(now, pacer_.Real(HostMicros()));
       if (ScreenSurelyBlack()) return true;
       if (display.Pending()) display.Present();
       if (!display.ColourShown()) return true;
@@ -171,11 +178,9 @@ class WebHost : public Host {
     return false;
   }
 
-  // The sound handed over up to where real time is, and the canvas painted if it changed.
+  // The clock leant to the sound's, and the canvas painted if it changed.
   void KeepUp(uint64_t now, uint64_t host) {
-    const uint64_t real = pacer_.Real(host);
-    pacer_.Lean(audio.ClockLean(), real);
-    audio.Produce(std::min(now, real + FrameMicros));
+    pacer_.Lean(audio.ClockLean(), pacer_.Real(host));
     const bool large = display.Pending() && !display.OnlyFewTilesPending(IdlePresents::FewTiles) &&
                        !display.OnlyFewPixelsPending(IdlePresents::FewPixels);
     if (PresentIfDue(display, pacer_, idle_, now, host) && large) quiet_.Busy(host);

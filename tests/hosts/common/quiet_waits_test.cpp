@@ -8,7 +8,7 @@ constexpr uint64_t F = QuietWaits::FrameMicros;
 constexpr uint64_t T = 9000000;  // the host's clock need not start at 0
 constexpr uint64_t None = QuietWaits::NothingDue;
 
-TEST(QuietWaits, AWaitGoesOnOverWholeFramesUntilAFrameIsDueWhileNoSoundPlays) {
+TEST(QuietWaits, AWaitGoesOnOverWholeFramesUntilAFrameIsDue) {
   QuietWaits q;
   const uint64_t w = 5000;  // the pacer's wait, to the next display frame at T + w
   struct Case {
@@ -18,11 +18,13 @@ TEST(QuietWaits, AWaitGoesOnOverWholeFramesUntilAFrameIsDueWhileNoSoundPlays) {
     uint64_t wait;
   } cases[] = {
       {"nothing to show: to the third frame", None, false, w + 2 * F},
-      {"sound playing: to the next frame", None, true, w},
+      {"sound playing: to the second frame", None, true, w + F},
       {"a frame due now", T, false, w},
+      {"a frame due now, sound playing", T, true, w},
       {"a frame due at the pacer's wake", T + w, false, w},
       {"held tiles due between the next two frames", T + w + F / 2, false, w + F},
       {"held tiles due at the third frame", T + w + 2 * F - F / 2, false, w + 2 * F},
+      {"held tiles due at the third frame, sound playing", T + w + 2 * F - F / 2, true, w + F},
   };
   for (const Case& c : cases) EXPECT_EQ(q.Wait(w, T, c.showAt, c.sound), c.wait) << c.what;
   EXPECT_EQ(q.Wait(0, T, None, false), 0u) << "no wait stays none";
@@ -33,6 +35,7 @@ TEST(QuietWaits, NoLongWaitForAQuarterSecondAfterAKeyOrALargerChange) {
   q.Busy(T);
   EXPECT_EQ(q.Wait(4000, T + F, None, false), 4000u);
   EXPECT_EQ(q.Wait(4000, T + QuietWaits::QuietAfterMicros - 1, None, false), 4000u);
+  EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000u) << "sound playing";
   EXPECT_EQ(q.Wait(4000, T + QuietWaits::QuietAfterMicros, None, false), 4000 + 2 * F) << "quiet again";
 }
 }  // namespace

@@ -1,7 +1,8 @@
 """How often the program wakes the page: in a quiet main menu without sound it
 sleeps until the idle animation's pixels are due, about once a frame shown
-(not at every display frame); while keys come it wakes at every display frame
-again."""
+(not at every display frame); with the music playing, at every second display
+frame, the sound never running dry; while keys come it wakes at every display
+frame again."""
 import sys
 import time
 import unittest
@@ -41,6 +42,23 @@ class Waits(webpage.SiteTest):
         # Woken at every display frame the page would wait 60 times a second; quiet, at every
         # third display frame at most, 20 (the idle pixels are shown at every sixth).
         self.assertLess(waits / seconds, 0.45 * 60, f"{waits} waits in {seconds:.1f} s for {draws} frames shown")
+
+    def test_a_quiet_menu_with_music_wakes_the_page_every_second_frame_and_the_sound_holds(self):
+        d = self.driver
+        webpage.click(d, "#screen-area")  # the audio starts on a click (on the picture)
+        webpage.wait_for(d, "dorvex.soundPlaying()", 10)
+        time.sleep(2)  # the rate control has found its pace
+        before = d.execute_script("return dorvex.soundState().counts")
+        start = time.monotonic()
+        waits, draws = self.counted(lambda: time.sleep(3))
+        seconds = time.monotonic() - start
+        after = d.execute_script("return dorvex.soundState()")
+        self.assertTrue(after["playing"])
+        # At every display frame 60 waits a second, at every second 30.
+        self.assertLess(waits / seconds, 0.6 * 60, f"{waits} waits in {seconds:.1f} s for {draws} frames shown")
+        self.assertGreater(waits / seconds, 0.4 * 60, "the sound is handed over at least every second frame")
+        for what in ("dryRuns", "overflows"):
+            self.assertEqual(after["counts"][what], before[what], f"{what} while the menu waited")
 
     def test_while_keys_come_the_page_wakes_at_every_display_frame(self):
         d = self.driver

@@ -10,9 +10,11 @@
 // the next: the host's sound keeps as much more queued at its fullest as a
 // wait lasts (its delay, WebAudio), and two frames leave the queue at its
 // emptiest no thinner than a one-frame wait beside a page's part-filled batch
-// did. A key still wakes the host at once; the emulation then catches up in
-// one go, as it does after any wait. The host passes its own real time in
-// microseconds.
+// did. On a busy machine, where a wake comes late, that is too thin: once a
+// wake came 8 ms later than asked, waits stay at one display frame while
+// sound plays for the next 10 s. A key still wakes the host at once; the
+// emulation then catches up in one go, as it does after any wait. The host
+// passes its own real time in microseconds.
 #pragma once
 #include <cstdint>
 
@@ -29,6 +31,10 @@ class QuietWaits {
   // a few tiles, as long as every change is shown at once after a key.
   static constexpr uint64_t QuietAfterMicros = IdlePresents::AfterKeyMicros;
   static constexpr uint64_t NothingDue = ~uint64_t(0);
+  // A wake this much later than asked is late; sound then wakes the host at
+  // every display frame for this long.
+  static constexpr uint64_t LateMicros = 8000;
+  static constexpr uint64_t AfterLateMicros = 10000000;
 
   // A key was read, or a frame shown that was more than a few tiles.
   void Busy(uint64_t hostMicros) {
@@ -36,17 +42,26 @@ class QuietWaits {
     busySeen_ = true;
   }
 
+  // A wait of `asked` microseconds ended `waited` after it began (sooner
+  // for a key; much later for a page that was hidden, which does no harm).
+  void Woke(uint64_t asked, uint64_t waited, uint64_t hostMicros) {
+    if (waited < asked + LateMicros) return;
+    late_ = hostMicros;
+    lateSeen_ = true;
+  }
+
   // `wait`: the pacer's wait, which ends at a display frame. showAt: when
   // the next frame is due to be shown (NothingDue while nothing is drawn).
   uint64_t Wait(uint64_t wait, uint64_t hostMicros, uint64_t showAt, bool soundPlays) const {
     if (wait == 0 || (busySeen_ && hostMicros < busy_ + QuietAfterMicros)) return wait;
-    const int most = soundPlays ? MostFramesWithSound : MostFrames;
+    const bool lateLately = lateSeen_ && hostMicros < late_ + AfterLateMicros;
+    const int most = !soundPlays ? MostFrames : lateLately ? 1 : MostFramesWithSound;
     uint64_t longer = wait;
     for (int k = 1; k < most && hostMicros + longer < showAt; ++k) longer += FrameMicros;
     return longer;
   }
 
  private:
-  uint64_t busy_ = 0;
-  bool busySeen_ = false;
+  uint64_t busy_ = 0, late_ = 0;
+  bool busySeen_ = false, lateSeen_ = false;
 };

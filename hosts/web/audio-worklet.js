@@ -1,6 +1,6 @@
 // DORVEX's sound output: a ring of the samples the page posts (mono floats at
-// the context's rate, a display frame's or two at a time), played 128 at a time on the
-// audio thread, which does nothing but copy them. The program's rate control
+// the context's rate, a display frame's or two at a time), played 128 at a
+// time on the audio thread, which does nothing but copy them. The program's rate control
 // keeps the ring near its lead from what this reports. Should the audio clock
 // stall or race beyond what that follows, the sound never steps: running dry,
 // the last 5 ms it had fade out and the sound fades back in once the lead is

@@ -291,13 +291,13 @@
     };
     sound.node.connect(sound.context.destination);
   }
+  // `samples`: floats over the program's memory, copied out to be handed over.
   function queueSamples(samples) {
     sound.handed += samples.length;
     if (!sound.started || document.hidden) return;
-    if (options.keepSound)
-      for (let i = 0; i < samples.length; ++i) sound.check = (Math.imul(sound.check, 31) + samples[i]) | 0;
-    const copy = new Float32Array(samples.length);
-    for (let i = 0; i < samples.length; ++i) copy[i] = samples[i] / 32768;
+    if (options.keepSound)   // the samples as the program made them (k / 32768 exactly)
+      for (let i = 0; i < samples.length; ++i) sound.check = (Math.imul(sound.check, 31) + samples[i] * 32768) | 0;
+    const copy = samples.slice();
     sound.posted += copy.length;
     if (sound.node) {
       sound.node.port.postMessage(copy, [copy.buffer]);

@@ -21,8 +21,8 @@ EM_JS(void, PageDraw, (const uint32_t* frame, const int* rects, int count, const
                   { pixels: view, width: viewW, height: viewH,
                     rects: HEAP32.subarray(viewRects >> 2, (viewRects >> 2) + viewCount * 4) });
 });
-EM_JS(void, PageQueueSamples, (const int16_t* samples, int count), {
-  dorvexPage.queueSamples(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
+EM_JS(void, PageQueueSamples, (const float* samples, int count), {
+  dorvexPage.queueSamples(HEAPF32.subarray(samples >> 2, (samples >> 2) + count));
 });
 EM_JS(int, PageQueuedSamples, (), { return dorvexPage.queuedSamples(); });
 EM_JS(double, PageAudioMicros, (), { return dorvexPage.audioMicros(); });

@@ -24,8 +24,9 @@ void PageRanAhead(double micros, double zeroMillis, int why);
 // pixels into the page's fitted view (none while a whole scale shows).
 void PageDraw(const uint32_t* frame, const int* rects, int count, const uint32_t* view, int viewW, int viewH,
               const int* viewRects, int viewCount);
-// Hands mono samples at 44,100 Hz to the page's audio (dropped until it started).
-void PageQueueSamples(const int16_t* samples, int count);
+// Hands mono samples at 44,100 Hz, as floats from -1 to 1, to the page's
+// audio in one message (dropped until it started).
+void PageQueueSamples(const float* samples, int count);
 // Samples handed over that the page has not played yet; -1 while no audio plays.
 int PageQueuedSamples();
 // The AudioContext's clock (currentTime) in microseconds; -1 while no audio plays.

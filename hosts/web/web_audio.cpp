@@ -45,7 +45,11 @@ void WebAudio::Hand(const std::vector<int16_t>& rendered, bool last) {
   resampled_.clear();
   drift_.Process(rendered.data(), rendered.size(), rate_->Ratio(), resampled_);
   if (last) drift_.Flush(rate_->Ratio(), resampled_);
-  if (!resampled_.empty()) PageQueueSamples(resampled_.data(), int(resampled_.size()));
+  if (!resampled_.empty()) {
+    floats_.resize(resampled_.size());
+    for (size_t i = 0; i < resampled_.size(); ++i) floats_[i] = float(resampled_[i]) / 32768;
+    PageQueueSamples(floats_.data(), int(floats_.size()));
+  }
   if (last) PageSoundEnds();
 }
 

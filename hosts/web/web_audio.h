@@ -67,6 +67,7 @@ class WebAudio {
   std::unique_ptr<RateControl> rate_;
   DriftResampler drift_;
   std::vector<int16_t> rendered_, resampled_;
+  std::vector<float> floats_;        // as the page's audio takes them
   Volume levels_;
   bool playing_ = false;             // the page's audio runs and reports its queue
   uint64_t nextReport_ = 0;          // audio time of the next figures shown on the page

@@ -139,6 +139,8 @@ class WebHost : public Host {
       }
       if (wait == 0) break;
       PageWait(double(wait));
+      const uint64_t woke = HostMicros();
+      quiet_.Woke(wait, woke - host, woke);
       keyCame = TypePageKeys() || keyCame;
     }
   }

@@ -18,9 +18,11 @@
     without (off): summed over the browser's processes, in the same run as the
     SDL host under Xvfb showing the same screen; in Chromium also with the
     game's window minimized, which hides the page. Each CPU figure says how
-    many frames a second the page drew (its draw calls) and which threads
-    cost most, those of one kind summed (WebKit's "llvmpipe-0" ... as
-    "llvmpipe-*"): in every engine a frame shown costs about the same however
+    many frames a second the page drew (its draw calls) and how often the
+    program woke it (its waits), and which threads cost most, those of one
+    kind summed (WebKit's "llvmpipe-0" ... as "llvmpipe-*"; Chromium's named
+    with their process's type, "renderer:chromium" being the page's main
+    thread): in every engine a frame shown costs about the same however
     little of it changed, so the frames drawn explain most of the figure.
   tools/dev/web_bench.py [--start | --cpu] [SITE] [NATIVE_BUILD] [SECONDS] [ENGINES] [BESIDE]
       (defaults build-web/site build 20 chromium,firefox,webkit, none;
@@ -28,6 +30,7 @@
 """
 import gzip
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -143,6 +146,18 @@ def cpu_ticks(pids):
     return ticks
 
 
+def process_kind(pid):
+    """A Chromium process's type ("renderer", "gpu-process", a utility's
+    sub-type such as "audio"; "" for the browser itself and other programs)."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            line = f.read().replace(b"\0", b" ").decode(errors="replace")
+    except OSError:
+        return ""
+    kind = re.search(r"--utility-sub-type=(\S+)", line) or re.search(r"--type=(\S+)", line)
+    return kind.group(1).split(".")[0] if kind else ""
+
+
 def thread_ticks(pids):
     """CPU ticks of every thread of the processes, by (pid, tid): (thread name, ticks)."""
     ticks = {}
@@ -151,10 +166,11 @@ def thread_ticks(pids):
             tids = os.listdir(f"/proc/{p}/task")
         except OSError:
             continue
+        kind = process_kind(p)
         for t in tids:
             try:
                 with open(f"/proc/{p}/task/{t}/comm") as f:
-                    name = f.read().strip()
+                    name = (kind + ":" if kind else "") + f.read().strip()
                 with open(f"/proc/{p}/task/{t}/stat") as f:
                     fields = f.read().rsplit(")", 1)[1].split()
                 ticks[(p, t)] = (name, int(fields[11]) + int(fields[12]))
@@ -169,7 +185,7 @@ def thread_kind(name):
     return base + "*" if base != name and base.endswith(("-", "#", " ")) else name
 
 
-def busiest_threads(before, after, wall, count=6):
+def busiest_threads(before, after, wall, count=8):
     """The threads that cost most between two readings, by kind, as "name x.x %"
     (with the number of threads where a kind has several)."""
     by_kind, threads = {}, {}
@@ -183,14 +199,17 @@ def busiest_threads(before, after, wall, count=6):
                      for kind, t in top)
 
 
-# The page's draw calls counted from here on (the program calls window.dorvexPage.draw).
+# The page's draw calls and waits counted from here on (the program calls
+# window.dorvexPage.draw and .wait).
 COUNT_DRAWS = """
 if (!("dorvexDrawsCounted" in window) && window.dorvexPage) {
-  const draw = dorvexPage.draw;
+  const draw = dorvexPage.draw, wait = dorvexPage.wait;
   window.dorvexDrawsCounted = 0;
+  window.dorvexWaitsCounted = 0;
   dorvexPage.draw = function (...args) { ++window.dorvexDrawsCounted; return draw.apply(this, args); };
+  dorvexPage.wait = function (...args) { ++window.dorvexWaitsCounted; return wait.apply(this, args); };
 }
-return window.dorvexDrawsCounted || 0;
+return [window.dorvexDrawsCounted || 0, window.dorvexWaitsCounted || 0];
 """
 
 
@@ -233,11 +252,11 @@ def cpu(site, driver, engine, display, label):
             browser = descendants(browser_root(driver, engine))
             side = side_pids(driver, engine)
             driver.execute_script(COUNT_DRAWS)
-            th0, d0 = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
+            th0, (d0, w0) = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
             b0, x0, s0, t0 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
             time.sleep(SECONDS)
             b1, x1, s1, t1 = cpu_ticks(browser), cpu_ticks(side), cpu_ticks([sdl.pid]), time.monotonic()
-            th1, d1 = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
+            th1, (d1, w1) = thread_ticks(browser), driver.execute_script(COUNT_DRAWS)
             sdl.terminate()
             sdl.wait()
             wall = t1 - t0
@@ -247,7 +266,8 @@ def cpu(site, driver, engine, display, label):
                   f"{100 * cpu_between(b0, b1) / wall:.1f} % of a core{extra} ({len(b1)} of {len(browser)} processes "
                   f"throughout); SDL host under Xvfb {100 * cpu_between(s0, s1) / wall:.1f} %; "
                   f"load {os.getloadavg()[0]:.1f}\n"
-                  f"    {(d1 - d0) / wall:.1f} frames drawn a second; busiest threads: {busiest_threads(th0, th1, wall)}")
+                  f"    {(d1 - d0) / wall:.1f} frames drawn and {(w1 - w0) / wall:.1f} waits a second; "
+                  f"busiest threads: {busiest_threads(th0, th1, wall)}")
 
 
 def hidden(site, driver, label):

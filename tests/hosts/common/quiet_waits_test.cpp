@@ -38,4 +38,17 @@ TEST(QuietWaits, NoLongWaitForAQuarterSecondAfterAKeyOrALargerChange) {
   EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000u) << "sound playing";
   EXPECT_EQ(q.Wait(4000, T + QuietWaits::QuietAfterMicros, None, false), 4000 + 2 * F) << "quiet again";
 }
+TEST(QuietWaits, AfterALateWakeSoundWakesTheHostAtEveryFrameForTenSeconds) {
+  QuietWaits q;
+  const uint64_t late = QuietWaits::LateMicros;
+  q.Woke(F, F + late - 1, T);
+  EXPECT_EQ(q.Wait(4000, T, None, true), 4000 + F) << "a little late is on time";
+  q.Woke(F, F / 2, T);
+  EXPECT_EQ(q.Wait(4000, T, None, true), 4000 + F) << "woken early by a key";
+  q.Woke(F, F + late, T);
+  EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000u) << "late: every frame";
+  EXPECT_EQ(q.Wait(4000, T + F, None, false), 4000 + 2 * F) << "no sound: the long waits as before";
+  EXPECT_EQ(q.Wait(4000, T + QuietWaits::AfterLateMicros - 1, None, true), 4000u);
+  EXPECT_EQ(q.Wait(4000, T + QuietWaits::AfterLateMicros, None, true), 4000 + F) << "ten seconds on";
+}
 }  // namespace

@@ -10,9 +10,10 @@
 // the next: the host's sound keeps as much more queued at its fullest as a
 // wait lasts (its delay, WebAudio), and two frames leave the queue at its
 // emptiest no thinner than a one-frame wait beside a page's part-filled batch
-// did. On a busy machine, where a wake comes late, that is too thin: once a
-// wake came 8 ms later than asked, waits stay at one display frame while
-// sound plays for the next 10 s. A key still wakes the host at once; the
+// did. On a busy machine, where wakes come late, that is too thin: once two
+// wakes within a second came 8 ms or more later than asked, waits stay at one
+// display frame while sound plays for the next 10 s. (One late wake alone is
+// a stall, such as the audio starting, which no shorter wait would mend.) A key still wakes the host at once; the
 // emulation then catches up in one go, as it does after any wait. The host
 // passes its own real time in microseconds.
 #pragma once
@@ -34,6 +35,7 @@ class QuietWaits {
   // A wake this much later than asked is late; sound then wakes the host at
   // every display frame for this long.
   static constexpr uint64_t LateMicros = 8000;
+  static constexpr uint64_t LateAgainMicros = 1000000;  // two late wakes this close
   static constexpr uint64_t AfterLateMicros = 10000000;
 
   // A key was read, or a frame shown that was more than a few tiles.
@@ -46,8 +48,12 @@ class QuietWaits {
   // for a key; much later for a page that was hidden, which does no harm).
   void Woke(uint64_t asked, uint64_t waited, uint64_t hostMicros) {
     if (waited < asked + LateMicros) return;
-    late_ = hostMicros;
-    lateSeen_ = true;
+    if (lateOnce_ && hostMicros < lastLate_ + LateAgainMicros) {
+      late_ = hostMicros;
+      lateSeen_ = true;
+    }
+    lastLate_ = hostMicros;
+    lateOnce_ = true;
   }
 
   // `wait`: the pacer's wait, which ends at a display frame. showAt: when
@@ -62,6 +68,6 @@ class QuietWaits {
   }
 
  private:
-  uint64_t busy_ = 0, late_ = 0;
-  bool busySeen_ = false, lateSeen_ = false;
+  uint64_t busy_ = 0, late_ = 0, lastLate_ = 0;
+  bool busySeen_ = false, lateSeen_ = false, lateOnce_ = false;
 };

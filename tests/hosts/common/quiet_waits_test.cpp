@@ -38,17 +38,23 @@ TEST(QuietWaits, NoLongWaitForAQuarterSecondAfterAKeyOrALargerChange) {
   EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000u) << "sound playing";
   EXPECT_EQ(q.Wait(4000, T + QuietWaits::QuietAfterMicros, None, false), 4000 + 2 * F) << "quiet again";
 }
-TEST(QuietWaits, AfterALateWakeSoundWakesTheHostAtEveryFrameForTenSeconds) {
+TEST(QuietWaits, AfterTwoLateWakesInASecondSoundWakesTheHostAtEveryFrameForTenSeconds) {
   QuietWaits q;
-  const uint64_t late = QuietWaits::LateMicros;
+  const uint64_t late = QuietWaits::LateMicros, again = QuietWaits::LateAgainMicros;
   q.Woke(F, F + late - 1, T);
-  EXPECT_EQ(q.Wait(4000, T, None, true), 4000 + F) << "a little late is on time";
-  q.Woke(F, F / 2, T);
-  EXPECT_EQ(q.Wait(4000, T, None, true), 4000 + F) << "woken early by a key";
-  q.Woke(F, F + late, T);
-  EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000u) << "late: every frame";
-  EXPECT_EQ(q.Wait(4000, T + F, None, false), 4000 + 2 * F) << "no sound: the long waits as before";
-  EXPECT_EQ(q.Wait(4000, T + QuietWaits::AfterLateMicros - 1, None, true), 4000u);
-  EXPECT_EQ(q.Wait(4000, T + QuietWaits::AfterLateMicros, None, true), 4000 + F) << "ten seconds on";
+  q.Woke(F, F + late - 1, T + F);
+  EXPECT_EQ(q.Wait(4000, T + F, None, true), 4000 + F) << "a little late is on time";
+  q.Woke(F, F / 2, T + 2 * F);
+  EXPECT_EQ(q.Wait(4000, T + 2 * F, None, true), 4000 + F) << "woken early by a key";
+  q.Woke(F, F + late, T + 2 * F);
+  EXPECT_EQ(q.Wait(4000, T + 3 * F, None, true), 4000 + F) << "late once: a stall";
+  q.Woke(F, F + late, T + 2 * F + again);
+  EXPECT_EQ(q.Wait(4000, T + 3 * F + again, None, true), 4000 + F) << "late again, a second on: another stall";
+  const uint64_t t = T + 2 * F + again + again / 2;
+  q.Woke(F, F + late, t);
+  EXPECT_EQ(q.Wait(4000, t + F, None, true), 4000u) << "late twice in a second: every frame";
+  EXPECT_EQ(q.Wait(4000, t + F, None, false), 4000 + 2 * F) << "no sound: the long waits as before";
+  EXPECT_EQ(q.Wait(4000, t + QuietWaits::AfterLateMicros - 1, None, true), 4000u);
+  EXPECT_EQ(q.Wait(4000, t + QuietWaits::AfterLateMicros, None, true), 4000 + F) << "ten seconds on";
 }
 }  // namespace

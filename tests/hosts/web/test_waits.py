@@ -70,7 +70,7 @@ class Waits(webpage.SiteTest):
         seconds = time.monotonic() - start
         after = d.execute_script("return dorvex.soundState()")
         self.assertTrue(after["playing"])
-        # At every display frame 60 waits a second, at every second 30; after a late wake
+        # At every display frame 60 waits a second, at every second 30; after late wakes
         # (a busy machine) at every frame for 10 s, which this cannot tell from no long waits.
         if self.late_waits() == 0:
             self.assertLess(waits / seconds, 0.6 * 60, f"{waits} waits in {seconds:.1f} s for {draws} frames shown")

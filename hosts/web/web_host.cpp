@@ -138,9 +138,10 @@ class WebHost : public Host {
         audio.Produce(std::min(now, real + FrameMicros), real);
       }
       if (wait == 0) break;
+      const uint64_t asleep = HostMicros();
       PageWait(double(wait));
       const uint64_t woke = HostMicros();
-      quiet_.Woke(wait, woke - host, woke);
+      quiet_.Woke(wait, woke - asleep, woke);
       keyCame = TypePageKeys() || keyCame;
     }
   }

@@ -16,14 +16,15 @@ const page = window.dorvexPage, wait = page.wait, draw = page.draw;
 page.wait = function (micros, wakeUp) { ++window.waits; wait(micros, wakeUp); };
 page.draw = function (...args) { ++window.draws; draw(...args); };"""
 # From the program's start on: the waits that ended 8 ms or more after they
-# should have (QuietWaits::LateMicros, counted here a little sooner; a busy machine).
+# should have (QuietWaits::LateMicros; here 7, the program's wait also winds
+# its stack up again), as on a busy machine.
 COUNT_LATE = """
 window.lateWaits = 0;
 const page = window.dorvexPage, wait = page.wait;
 page.wait = function (micros, wakeUp) {
   const from = performance.now();
   wait(micros, () => {
-    if (performance.now() - from >= micros / 1000 + 6) ++window.lateWaits;  // (a little less: from after the sound)
+    if (performance.now() - from >= micros / 1000 + 7) ++window.lateWaits;
     wakeUp();
   });
 };"""

@@ -25,13 +25,14 @@
 class WebAudio {
  public:
   static constexpr int Rate = 44100;
-  // The delay held: 68 ms, which plays a key's sound as late as a queue held
-  // at 60 ms at every display frame did, with up to 20 ms of it still in the
-  // page's batch (measured in Chromium, keydown to the sound leaving the
-  // worklet: a median of 59-61 ms either way). Between waits of two display
-  // frames that leaves 35 ms queued at the emptiest, as little as that
-  // queue's at the worst moment of its batch.
-  static constexpr int TargetSamples = Rate * 68 / 1000;
+  // The delay held: 80 ms. Between waits of two display frames that leaves
+  // 47 ms queued at the emptiest (63 ms at every frame), enough for a busy
+  // browser's late wake: at 68 ms (35 ms at the emptiest) Firefox ran dry
+  // once in a whole test run, with its device 1 % fast. A key's sound plays
+  // about 6 ms later than with the queue once held at 60 ms at every frame
+  // (measured in Chromium at 68 ms: keydown to the sound leaving the
+  // worklet, a median of 58 ms against 64; the delay adds one for one).
+  static constexpr int TargetSamples = Rate * 80 / 1000;
 
   // Starts the renderer (a run without sound has none, so the sound's event
   // logs keep nothing) at the listener's levels; settings bound the rate
